@@ -1,0 +1,34 @@
+# The two set-up commands: `make run` and `make test`. Both install what is
+# missing (Debian packages only) before they build.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+STARFIELD_ARGS ?=
+
+.PHONY: run test bench deps build build-asan test-release test-asan clean
+
+run: deps build
+	./build/release/starfield $(STARFIELD_ARGS)
+
+test: deps test-release test-asan
+
+bench: deps build
+	./build/release/bench/starfield_bench --benchmark_counters_tabular=true
+
+deps:
+	@bash scripts/setup-deps.sh
+
+build:
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+build-asan:
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+test-release: build
+	ctest --preset release -j $(JOBS)
+
+test-asan: build-asan
+	ctest --preset asan -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,57 @@
+#include "host/host_base.hpp"
+
+#include <thread>
+
+#include "host/png_writer.hpp"
+#include "pc/pc.hpp"
+
+namespace host {
+
+FramePacer::FramePacer(int fps) {
+    if (fps > 0)
+        period_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps));
+}
+
+void FramePacer::wait() {
+    if (!paced()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!started_ || now > next_ + period_) {
+        // First frame, or fallen behind by more than a frame: start afresh.
+        started_ = true;
+        next_ = now + period_;
+        return;
+    }
+    std::this_thread::sleep_until(next_);
+    next_ += period_;
+}
+
+HostBase::HostBase(RunSettings settings) : pacer_(settings.fps), settings_(std::move(settings)) {}
+
+void HostBase::frameDone(pc::Pc& pc) {
+    ++frames_;
+    if (!settings_.screenshotPath.empty()) {
+        snapshotPicture_ = pc.vga.picture;
+        snapshotPalette_ = pc.vga.palette;
+        haveSnapshot_ = true;
+    }
+    presentFrame(pc);
+    pacer_.wait();
+    pump(pc);
+    if (settings_.frames && frames_ == *settings_.frames) pc.keyboard.press(pc::KeyPress{' ', 0x39});
+}
+
+std::string HostBase::writeOutputs() {
+    std::string problems;
+    if (!settings_.screenshotPath.empty()) {
+        if (!haveSnapshot_)
+            problems += "no frame was drawn, so no screenshot was written\n";
+        else if (auto error = writeIndexedPng(settings_.screenshotPath, snapshotPicture_, snapshotPalette_);
+                 !error.empty())
+            problems += error + "\n";
+    }
+    return problems;
+}
+
+bool HeadlessHost::waitForKey(pc::Pc& pc) { return pc.keyboard.hasKey(); }
+
+}  // namespace host

@@ -1,0 +1,140 @@
+#include "host/options.hpp"
+
+#include <charconv>
+
+#include "host/keys_text.hpp"
+
+namespace host {
+namespace {
+
+bool parseInt(const std::string& text, long min, long max, long& out) {
+    long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+
+std::string badValue(const std::string& option, const std::string& value, const char* expected) {
+    return "invalid value '" + value + "' for " + option + " (expected " + expected + ")";
+}
+
+}  // namespace
+
+std::string usageText() {
+    return R"(Usage: starfield [OPTION]...
+Streams stars outward from the centre of a 320x200, 256-colour screen, after
+asking how many to show. Type the number at the prompt and press Enter; any
+key ends the animation. The options choose only how the PC is presented.
+
+  --display=auto|window|terminal|none
+                         where to show it (default auto: a window in a
+                         graphical session, else the terminal, else none)
+  --fps=N|max            frames per second of the animation (default 70);
+                         max runs unpaced. Headless runs are unpaced unless
+                         --fps is given
+  --keys=TEXT            type TEXT ahead into the keyboard; standard input is
+                         then not read. Escapes: \r Enter, \e Esc, \t Tab,
+                         \b Backspace, \\ backslash, \{ brace, \xNN the key
+                         with character code NN, {Name} a key without a
+                         character: {F1} {Left} {Ctrl+Left} {Ins} {Ctrl+C}
+                         {Ctrl+Break} {Alt+X} ...
+  --frames=N             after frame N the animation sees a key press
+  --screenshot=FILE.png  write the picture as it stands when the animation
+                         ends, as an indexed PNG
+  --record=FILE.gif      record the animation as an animated GIF
+  --scale=N              window size as a multiple of the picture
+  --fullscreen           start the window full screen
+  --aspect=4:3|square    show the picture at 4:3 (as on a CRT) or with square
+                         pixels
+  --terminal-graphics=auto|halfblock|kitty|256
+                         how a terminal shows the picture
+  --help                 show this help and exit
+  --version              show the version and exit
+
+Exit status: 0 after a normal end or a break, the error's number after a
+run-time error report, 2 for a bad option.
+)";
+}
+
+std::variant<Options, std::string> parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.rfind("--", 0) != 0) return "unexpected argument '" + arg + "'";
+        const auto eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        const bool hasValue = eq != std::string::npos;
+        auto flag = [&](bool& target) -> std::optional<std::string> {
+            if (hasValue) return "option " + name + " takes no value";
+            target = true;
+            return std::nullopt;
+        };
+        if (name == "--help" || name == "--version" || name == "--fullscreen") {
+            bool& target = name == "--help" ? o.help : name == "--version" ? o.version : o.fullscreen;
+            if (auto error = flag(target)) return *error;
+            continue;
+        }
+        static const char* const valued[] = {"--display", "--fps",    "--keys",   "--frames",
+                                             "--screenshot", "--record", "--scale", "--aspect",
+                                             "--terminal-graphics"};
+        bool known = false;
+        for (const char* v : valued) known = known || name == v;
+        if (!known) return "unknown option '" + name + "'";
+        std::string value;
+        if (hasValue) {
+            value = arg.substr(eq + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return "option " + name + " needs a value";
+        }
+
+        if (name == "--display") {
+            if (value == "auto") o.display = DisplayChoice::automatic;
+            else if (value == "window") o.display = DisplayChoice::window;
+            else if (value == "terminal") o.display = DisplayChoice::terminal;
+            else if (value == "none") o.display = DisplayChoice::none;
+            else return badValue(name, value, "auto, window, terminal or none");
+        } else if (name == "--fps") {
+            long fps = 0;
+            o.fpsGiven = true;
+            if (value == "max") o.unpaced = true;
+            else if (parseInt(value, 1, 1000, fps)) o.fps = static_cast<int>(fps), o.unpaced = false;
+            else return badValue(name, value, "a whole number from 1 to 1000, or max");
+        } else if (name == "--keys") {
+            auto parsed = parseKeysText(value);
+            if (auto* error = std::get_if<std::string>(&parsed)) return *error;
+            o.keysGiven = true;
+            o.keys = std::get<std::vector<pc::KeyPress>>(parsed);
+        } else if (name == "--frames") {
+            long frames = 0;
+            if (!parseInt(value, 1, 1'000'000'000, frames)) return badValue(name, value, "a whole number of at least 1");
+            o.frames = frames;
+        } else if (name == "--screenshot") {
+            if (value.empty()) return badValue(name, value, "a file name");
+            o.screenshotPath = value;
+        } else if (name == "--record") {
+            if (value.empty()) return badValue(name, value, "a file name");
+            o.recordPath = value;
+        } else if (name == "--scale") {
+            long scale = 0;
+            if (!parseInt(value, 1, 16, scale)) return badValue(name, value, "a whole number from 1 to 16");
+            o.scale = static_cast<int>(scale);
+        } else if (name == "--aspect") {
+            if (value == "4:3") o.aspect = Aspect::fourThree;
+            else if (value == "square") o.aspect = Aspect::square;
+            else return badValue(name, value, "4:3 or square");
+        } else if (name == "--terminal-graphics") {
+            if (value == "auto") o.terminalGraphics = TerminalGraphics::automatic;
+            else if (value == "halfblock") o.terminalGraphics = TerminalGraphics::halfblock;
+            else if (value == "kitty") o.terminalGraphics = TerminalGraphics::kitty;
+            else if (value == "256") o.terminalGraphics = TerminalGraphics::colour256;
+            else return badValue(name, value, "auto, halfblock, kitty or 256");
+        }
+    }
+    return o;
+}
+
+}  // namespace host

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "pc/keyboard_bios.hpp"
+
+namespace host {
+
+enum class DisplayChoice { automatic, window, terminal, none };
+enum class Aspect { fourThree, square };
+enum class TerminalGraphics { automatic, halfblock, kitty, colour256 };
+
+// The launcher's options: how the PC is presented, never what the program does.
+struct Options {
+    DisplayChoice display = DisplayChoice::automatic;
+    int fps = 70;
+    bool fpsGiven = false;
+    bool unpaced = false;  // --fps=max
+    bool keysGiven = false;
+    std::vector<pc::KeyPress> keys;
+    std::optional<long> frames;
+    std::string screenshotPath;
+    std::string recordPath;
+    int scale = 0;  // 0: the host picks
+    bool fullscreen = false;
+    Aspect aspect = Aspect::fourThree;
+    TerminalGraphics terminalGraphics = TerminalGraphics::automatic;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses the command line; on a bad option or value, the one-line message.
+std::variant<Options, std::string> parseOptions(const std::vector<std::string>& args);
+
+std::string usageText();
+
+}  // namespace host

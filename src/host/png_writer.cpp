@@ -1,0 +1,46 @@
+#include "host/png_writer.hpp"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace host {
+
+std::string writeIndexedPng(const std::string& path,
+                            const std::array<std::uint8_t, pc::kPictureBytes>& picture,
+                            const std::array<pc::Rgb6, 256>& palette) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file) return "cannot write " + path + ": " + std::strerror(errno);
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        return "out of memory writing " + path;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return "cannot write " + path;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, pc::kPictureWidth, pc::kPictureHeight, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::array<png_color, 256> colours{};
+    for (std::size_t i = 0; i < 256; ++i)
+        colours[i] = {scaleComponent(palette[i].red), scaleComponent(palette[i].green),
+                      scaleComponent(palette[i].blue)};
+    png_set_PLTE(png, info, colours.data(), 256);
+    png_write_info(png, info);
+    for (int y = 0; y < pc::kPictureHeight; ++y)
+        png_write_row(png, const_cast<png_bytep>(picture.data() + y * pc::kPictureWidth));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
+        return "cannot write " + path + ": " + std::strerror(errno);
+    return {};
+}
+
+}  // namespace host

@@ -1,0 +1,44 @@
+#include "host/png_writer.hpp"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+TEST(PngWriter, IndexedPictureWithScaledPalette) {
+    std::array<std::uint8_t, pc::kPictureBytes> picture{};
+    for (int i = 0; i < pc::kPictureBytes; ++i) picture[i] = static_cast<std::uint8_t>(i * 7);
+    std::array<pc::Rgb6, 256> palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>(63 - (i & 63)), 21};
+    const auto path = (std::filesystem::temp_directory_path() / "starfield-png-test.png").string();
+    ASSERT_EQ(host::writeIndexedPng(path, picture, palette), "");
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    EXPECT_EQ(image.width, 320u);
+    EXPECT_EQ(image.height, 200u);
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP);
+    EXPECT_EQ(image.colormap_entries, 256u);
+    std::vector<std::uint8_t> indices(PNG_IMAGE_SIZE(image));
+    std::vector<std::uint8_t> colours(PNG_IMAGE_COLORMAP_SIZE(image));
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, indices.data(), 0, colours.data()));
+    EXPECT_TRUE(std::equal(indices.begin(), indices.end(), picture.begin()));
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(colours[i * 3], host::scaleComponent(palette[i].red));
+        EXPECT_EQ(colours[i * 3 + 2], 85);  // round(21 * 255 / 63)
+    }
+    EXPECT_EQ(host::scaleComponent(63), 255);
+    EXPECT_EQ(host::scaleComponent(1), 4);  // 4.05
+    EXPECT_EQ(host::scaleComponent(32), 130);  // 129.52
+    std::filesystem::remove(path);
+
+    EXPECT_NE(host::writeIndexedPng("/nonexistent-dir/x.png", picture, palette), "");
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "runtime/random/random.hpp"
+
+namespace {
+
+TEST(Random, FirstTwelveValuesOfEveryRun) {
+    constexpr std::uint32_t states[] = {0xB49EC3, 0x888E7A, 0x945B55, 0x4A20C4, 0x4D4C77, 0xC6555E,
+                                        0x0396A9, 0xC2BEC8, 0xD0826B, 0xB58382, 0x0B9C3D, 0x69FE0C};
+    runtime::setRandomState(runtime::kRandomStartState);
+    for (const std::uint32_t expected : states) {
+        const float r = runtime::nextRandom();
+        EXPECT_EQ(runtime::randomState(), expected);
+        EXPECT_EQ(r, static_cast<float>(expected) / 16777216.0f);
+    }
+}
+
+TEST(Random, FirstValueBitPatternAndZeroState) {
+    runtime::setRandomState(runtime::kRandomStartState);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(runtime::nextRandom()), 0x3F349EC3u);
+    runtime::setRandomState(0);
+    EXPECT_EQ(runtime::nextRandom(), 12820163.0f / 16777216.0f);
+}
+
+TEST(Random, FullPeriodReturnsToTheStart) {
+    runtime::setRandomState(runtime::kRandomStartState);
+    bool sawZero = false;
+    for (std::uint32_t i = 0; i < (1u << 24); ++i) {
+        const float r = runtime::nextRandom();
+        if (runtime::randomState() == 0) sawZero = r == 0.0f;
+        ASSERT_LT(r, 1.0f);
+    }
+    EXPECT_TRUE(sawZero);
+    EXPECT_EQ(runtime::randomState(), runtime::kRandomStartState);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "host/host_base.hpp"
+#include "host/keys_text.hpp"
+#include "pc/pc.hpp"
+#include "runtime/lifecycle/errors.hpp"
+#include "runtime/machine.hpp"
+
+namespace testing_support {
+
+// A PC attached to the run-time for the length of a test, without a program.
+struct AttachedPc {
+    pc::Pc pc;
+    AttachedPc() { runtime::attachMachine(&pc); }
+    ~AttachedPc() { runtime::attachMachine(nullptr); }
+    AttachedPc(const AttachedPc&) = delete;
+    AttachedPc& operator=(const AttachedPc&) = delete;
+};
+
+// The number of the run-time error that fn raises, or -1 when it raises none.
+inline int runtimeErrorOf(const std::function<void()>& fn) {
+    try {
+        runtime::LocalErrorTrap trap;
+        fn();
+    } catch (const runtime::TrappedError& e) {
+        return e.number;
+    }
+    return -1;
+}
+
+// Types the keys of a --keys text into the keyboard.
+inline void typeKeys(pc::Pc& pc, std::string_view text) {
+    auto parsed = host::parseKeysText(text);
+    ASSERT_TRUE(std::holds_alternative<std::vector<pc::KeyPress>>(parsed)) << std::get<std::string>(parsed);
+    for (const pc::KeyPress& key : std::get<std::vector<pc::KeyPress>>(parsed)) pc.keyboard.press(key);
+}
+
+// The text of one row of the screen (0-based), trailing blanks removed.
+inline std::string screenRow(const pc::Vga& vga, int row) {
+    std::string text;
+    for (int column = 0; column < vga.columns; ++column) text += static_cast<char>(vga.cell(row, column).character);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+}  // namespace testing_support
