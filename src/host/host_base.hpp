@@ -45,6 +45,14 @@ public:
     // one line each; empty when all went well.
     std::string writeOutputs();
 
+    // After the run: gives the screen back (closes the window, restores the
+    // terminal). Called once, before the launcher prints the final text.
+    virtual void shutdown(pc::Pc&) {}
+
+    // Whether this host showed the display to a person (so the final text
+    // screen is worth repeating on the terminal).
+    virtual bool showsDisplay() const { return false; }
+
 protected:
     // Shows the frame that has just been drawn.
     virtual void presentFrame(pc::Pc&) {}

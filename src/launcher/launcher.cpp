@@ -1,16 +1,27 @@
 #include "launcher/launcher.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/starfield.hpp"
+#include "host/final_screen.hpp"
 #include "host/host_base.hpp"
 #include "host/options.hpp"
 #include "pc/pc.hpp"
 #include "runtime/lifecycle/lifecycle.hpp"
+
+#if STARFIELD_WITH_WINDOW
+#include "host/window/window_host.hpp"
+#endif
+#if STARFIELD_WITH_TERMINAL
+#include "host/terminal/terminal_host.hpp"
+#endif
 
 #ifndef STARFIELD_VERSION
 #define STARFIELD_VERSION "dev"
@@ -55,6 +66,60 @@ struct StdinReader {
     }
 };
 
+bool graphicalSession() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+bool controllingTerminal() {
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// The host for the chosen display; for auto the first that can be had.
+std::unique_ptr<HostBase> makeHost(const Options& options, const RunSettings& settings,
+                                   std::string& error) {
+    const DisplayChoice choice = options.display;
+    [[maybe_unused]] std::string whyNot;
+#if STARFIELD_WITH_WINDOW
+    if (choice == DisplayChoice::window || (choice == DisplayChoice::automatic && graphicalSession())) {
+        if (auto h = window::createWindowHost(options, settings, whyNot)) return h;
+        if (choice == DisplayChoice::window) {
+            error = "cannot open a window: " + whyNot;
+            return nullptr;
+        }
+    }
+#else
+    if (choice == DisplayChoice::window) {
+        error = "--display=window is not available in this build";
+        return nullptr;
+    }
+    (void)graphicalSession;
+#endif
+#if STARFIELD_WITH_TERMINAL
+    if (choice == DisplayChoice::terminal || (choice == DisplayChoice::automatic && controllingTerminal())) {
+        if (auto h = terminal::createTerminalHost(options, settings, whyNot)) return h;
+        if (choice == DisplayChoice::terminal) {
+            error = "cannot use the terminal: " + whyNot;
+            return nullptr;
+        }
+    }
+#else
+    if (choice == DisplayChoice::terminal) {
+        error = "--display=terminal is not available in this build";
+        return nullptr;
+    }
+    (void)controllingTerminal;
+#endif
+    // Headless runs as fast as they can unless --fps asks otherwise.
+    RunSettings headless = settings;
+    headless.fps = options.fpsGiven && !options.unpaced ? options.fps : 0;
+    return std::make_unique<HeadlessHost>(headless);
+}
+
 }  // namespace
 
 int launch(const std::vector<std::string>& args, char** environment) {
@@ -72,34 +137,43 @@ int launch(const std::vector<std::string>& args, char** environment) {
         std::printf("starfield %s\n", STARFIELD_VERSION);
         return 0;
     }
-    if (options.display == DisplayChoice::window || options.display == DisplayChoice::terminal) {
-        std::fprintf(stderr, "starfield: --display=%s is not available in this build\n",
-                     options.display == DisplayChoice::window ? "window" : "terminal");
-        return 2;
-    }
 
     std::signal(SIGPIPE, SIG_IGN);
 
+    RunSettings settings;
+    settings.frames = options.frames;
+    settings.fps = options.unpaced ? 0 : options.fps;
+    settings.screenshotPath = options.screenshotPath;
+    std::string error;
+    std::unique_ptr<HostBase> host = makeHost(options, settings, error);
+    if (!host) {
+        std::fprintf(stderr, "starfield: %s\n", error.c_str());
+        return 2;
+    }
+
     pc::Pc pc;
-    // Nothing shows the display, so text meant for it would be lost: standard
-    // output gets it all. The keyboard is whatever --keys typed ahead.
-    pc.dos.stdinIsConsole = options.keysGiven;
-    pc.dos.stdoutIsConsole = false;
+    if (host->showsDisplay()) {
+        pc.dos.stdinIsConsole = options.keysGiven || ::isatty(STDIN_FILENO);
+        pc.dos.stdoutIsConsole = ::isatty(STDOUT_FILENO);
+    } else {
+        // Nothing shows the display, so text meant for it would be lost:
+        // standard output gets it all. The keyboard is whatever --keys typed.
+        pc.dos.stdinIsConsole = options.keysGiven;
+        pc.dos.stdoutIsConsole = false;
+    }
     auto reader = std::make_shared<StdinReader>();
     pc.dos.readStdin = [reader] { return reader->next(); };
     pc.dos.stdoutSink = [](std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); };
     for (char** e = environment; e && *e; ++e) pc.dos.environment.emplace_back(*e);
     for (const pc::KeyPress& key : options.keys) pc.keyboard.press(key);
-
-    RunSettings settings;
-    settings.frames = options.frames;
-    settings.fps = options.fpsGiven && !options.unpaced ? options.fps : 0;
-    settings.screenshotPath = options.screenshotPath;
-    HeadlessHost headless(settings);
-    pc.host = &headless;
+    pc.host = host.get();
 
     const int status = runtime::runProgram(pc, app::runStarfield);
-    if (const std::string problems = headless.writeOutputs(); !problems.empty()) {
+    host->shutdown(pc);
+    // The last text stayed on the original's screen; this one has just gone
+    // away, so it is repeated where the program was started.
+    if (host->showsDisplay() && pc.dos.stdoutIsConsole) writeAll(STDOUT_FILENO, finalScreenText(pc.vga));
+    if (const std::string problems = host->writeOutputs(); !problems.empty()) {
         std::fprintf(stderr, "starfield: %s", problems.c_str());
         return status == 0 ? 1 : status;
     }
