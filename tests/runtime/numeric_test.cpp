@@ -14,17 +14,8 @@ using numeric::load;
 using numeric::toReal;
 using testing_support::runtimeErrorOf;
 
-long double value(Ext x) {
-    long double v = 0;
-    std::memcpy(&v, &x.bits, 10);
-    return v;
-}
-
-Ext ext(long double v) {
-    Ext x;
-    std::memcpy(static_cast<void*>(&x.bits), &v, 10);
-    return x;
-}
+long double value(Ext x) { return x.native; }
+Ext ext(long double v) { return Ext{v}; }
 
 TEST(Numeric, RoundToIntTiesToEvenAndRange) {
     struct Case {

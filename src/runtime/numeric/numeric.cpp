@@ -64,7 +64,7 @@ Ext integralPower(Ext x, long double exponent) {
 
 }  // namespace
 
-Ext powReal(Ext x, Ext y, const std::source_location& site) {
+Ext powRealGeneral(Ext x, Ext y, const std::source_location& site) {
     const long double xv = detail::toNative(x);
     const long double yv = detail::toNative(y);
     if (yv == 2) return x * x;

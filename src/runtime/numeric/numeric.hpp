@@ -19,25 +19,29 @@ static_assert(sizeof(long double) >= 10 && __LDBL_MANT_DIG__ == 64,
               "long double must be the 80-bit extended format");
 
 // A value in the working format of every real expression: the 80-bit
-// extended format. Expressions are written with the operators below, one
+// extended format, held as the host's own extended type so the hardware path
+// costs no conversions. Expressions are written with the operators below, one
 // rounding per operation, in the order written.
 struct Ext {
-    Float80 bits;
+    long double native;
 };
+
+// The value's bits in the x87 layout, and back.
+inline Float80 bitsOf(Ext x) {
+    Float80 bits;
+    std::memcpy(static_cast<void*>(&bits), &x.native, 10);
+    return bits;
+}
+inline Ext fromBits(Float80 bits) {
+    Ext x{0};
+    std::memcpy(&x.native, &bits, 10);
+    return x;
+}
 
 namespace detail {
 
-inline long double toNative(Ext x) {
-    long double v = 0;
-    std::memcpy(&v, &x.bits, 10);
-    return v;
-}
-
-inline Ext fromNative(long double v) {
-    Ext x;
-    std::memcpy(static_cast<void*>(&x.bits), &v, 10);
-    return x;
-}
+inline long double toNative(Ext x) { return x.native; }
+inline Ext fromNative(long double v) { return Ext{v}; }
 
 // Raises the run-time error for an arithmetic fault of an operation.
 [[noreturn]] void raiseFault(Fault fault);
@@ -93,9 +97,15 @@ inline Ext floorReal(Ext x) { return detail::fromNative(__builtin_floorl(detail:
 // Error 5 for a negative argument; the root of -0 is -0.
 Ext sqrtReal(Ext x, const std::source_location& site = std::source_location::current());
 
+Ext powRealGeneral(Ext x, Ext y, const std::source_location& site);
+
 // x to the power y. Error 5 for a negative base with a fractional exponent and
 // for a zero base with a negative exponent.
-Ext powReal(Ext x, Ext y, const std::source_location& site = std::source_location::current());
+inline Ext powReal(Ext x, Ext y, const std::source_location& site = std::source_location::current()) {
+    // The program only ever squares.
+    if (detail::toNative(y) == 2) return x * x;
+    return powRealGeneral(x, y, site);
+}
 
 // The value rounded to double, for the console's number conversion; error 6
 // when it is beyond the largest double.
