@@ -90,7 +90,8 @@ TEST(ConsoleScreen, FunctionKeyRow) {
 }
 
 TEST(ConsoleScreen, BreakAtThePrompt) {
-    for (const char* keys : {"12{Ctrl+C}", "12{Ctrl+Break}", "12{Ctrl+C}34\r"}) {
+    for (const char* keys :
+         {"12{Ctrl+C}", "12{Ctrl+Break}", "12{Home}{Ctrl+C}", "12{Ctrl+C}34\r"}) {
         SCOPED_TRACE(keys);
         auto run = runWithKeys(keys);
         EXPECT_EQ(rows(run->pc.vga, 0, 3),
@@ -104,8 +105,7 @@ TEST(ConsoleScreen, EndOfTypedKeysIsTheEndOfInput) {
     auto run = runWithKeys("12");
     const Rows shown = rows(run->pc.vga, 0, 4);
     EXPECT_EQ(shown[0], kPrompt + "12");
-    EXPECT_TRUE(testing_support::isErrorReport(shown[1], "Input past end of file"))
-        << shown[1];
+    EXPECT_TRUE(testing_support::isErrorReport(shown[1], "Input past end of file")) << shown[1];
     EXPECT_EQ(shown[2], "");
     EXPECT_EQ(shown[3], "Hit any key to return to system");
     EXPECT_EQ(run->status, 62);

@@ -1,7 +1,9 @@
 #include "runtime/console/line_editor.hpp"
 
 #include <cstdint>
+#include <string>
 
+#include "pc/key_table.hpp"
 #include "pc/video_bios.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/lifecycle/errors.hpp"
@@ -12,6 +14,12 @@ namespace runtime {
 namespace {
 
 constexpr std::size_t kMaxLength = 255;
+
+// The code a key gives with Ctrl: Ctrl+M is the carriage return.
+constexpr std::uint8_t ctrl(char c) { return static_cast<std::uint8_t>(c & 0x1F); }
+
+// Scan codes of extended keys that only exist with Ctrl.
+constexpr std::uint8_t kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlEnd = 0x75;
 
 // Kept from one line to the next.
 struct EditorState {
@@ -36,8 +44,8 @@ bool inRange(std::uint8_t value, std::uint8_t first, std::uint8_t last) {
     return value >= first && value <= last;
 }
 
-// Extended keys that only beep: the ones the editor has no use for but that a
-// user may reasonably expect to do something.
+// Extended keys the editor answers with a beep and nothing else; the other
+// extended keys it has no use for pass silently.
 bool beepsAsExtended(std::uint8_t s) {
     switch (s) {
         case 0x03:  // Ctrl+2
@@ -73,7 +81,7 @@ void drawFunctionKeyRow(pc::Vga& vga, bool shown) {
 }
 
 class LineEditor {
-  public:
+public:
     LineEditor(pc::Pc& pc, std::source_location site)
         : pc_(pc),
           site_(site),
@@ -90,7 +98,7 @@ class LineEditor {
         return line_;
     }
 
-  private:
+private:
     Key nextKey() {
         if (echo_) {
             pc_.vga.cursorVisible = true;
@@ -132,99 +140,53 @@ class LineEditor {
             return false;
         }
         switch (key.code) {
-            case '\r':
+            case ctrl('M'):
                 if (!pc_.dos.stdinIsConsole) state.returnEndedLine = true;
                 return true;
-            case '\n':
+            case ctrl('J'):
                 // Text files end their lines with a line feed alone, so
                 // redirected input may end a line with one.
                 if (!pc_.dos.stdinIsConsole) return true;
                 insert_ = false;
                 return false;
-            case 3:
-                breakLine();
-            case 8:
-                backspace();
-                return false;
-            case 0x1D:
-                moveTo(position_ == 0 ? 0 : position_ - 1);
-                return false;
-            case 0x1C:
-                moveRight();
-                return false;
-            case 2:
-                moveTo(wordBefore());
-                return false;
-            case 6:
-                moveTo(wordAfter());
-                return false;
-            case 11:
-                moveTo(0);
-                return false;
-            case 14:
-                moveTo(line_.size());
-                return false;
-            case 5:
-                deleteToEnd();
-                return false;
-            case 27:
-            case 21:
-                clearLine();
-                return false;
-            case 18:
-                insert_ = !insert_;
-                return false;
-            case '\t':
-                tab();
-                return false;
-            case 20:
-                toggleFunctionKeyRow();
-                return false;
-            case 7:
-            case 12:
-            case 30:
-            case 31:
-                beep();
-                return false;
-            case 253:
-                return false;  // dropped
+            case ctrl('C'): breakLine();
+            case ctrl('H'): backspace(); return false;
+            case ctrl(']'): moveLeft(); return false;
+            case ctrl('\\'): moveRight(); return false;
+            case ctrl('B'): moveTo(wordBefore()); return false;
+            case ctrl('F'): moveTo(wordAfter()); return false;
+            case ctrl('K'): moveTo(0); return false;
+            case ctrl('N'): moveTo(line_.size()); return false;
+            case ctrl('E'): deleteToEnd(); return false;
+            case ctrl('['):  // Esc
+            case ctrl('U'): clearLine(); return false;
+            case ctrl('R'): insert_ = !insert_; return false;
+            case ctrl('I'): tab(); return false;
+            case ctrl('T'): toggleFunctionKeyRow(); return false;
+            case ctrl('G'):
+            case ctrl('L'):
+            case ctrl('^'):
+            case ctrl('_'): beep(); return false;
+            case 253: return false;  // dropped
             default:
                 if (!type(key.code)) beep();
                 return false;
         }
     }
 
-    void handleExtended(std::uint8_t scan) {
-        switch (scan) {
-            case 0x53:
-                deleteAt(position_);
-                return;
-            case 0x4B:
-                moveTo(position_ == 0 ? 0 : position_ - 1);
-                return;
-            case 0x4D:
-                moveRight();
-                return;
-            case 0x73:
-                moveTo(wordBefore());
-                return;
-            case 0x74:
-                moveTo(wordAfter());
-                return;
-            case 0x47:
-                moveTo(0);
-                return;
-            case 0x4F:
-                moveTo(line_.size());
-                return;
-            case 0x75:
-                deleteToEnd();
-                return;
-            case 0x52:
-                insert_ = !insert_;
-                return;
+    void handleExtended(std::uint8_t code) {
+        switch (code) {
+            case pc::scan::del: deleteAt(position_); return;
+            case pc::scan::left: moveLeft(); return;
+            case pc::scan::right: moveRight(); return;
+            case kCtrlLeft: moveTo(wordBefore()); return;
+            case kCtrlRight: moveTo(wordAfter()); return;
+            case pc::scan::home: moveTo(0); return;
+            case pc::scan::end: moveTo(line_.size()); return;
+            case kCtrlEnd: deleteToEnd(); return;
+            case pc::scan::insert: insert_ = !insert_; return;
             default:
-                if (beepsAsExtended(scan)) beep();
+                if (beepsAsExtended(code)) beep();
                 return;  // F1 to F12 and unknown keys do nothing
         }
     }
@@ -286,6 +248,8 @@ class LineEditor {
         position_ = at;
         placeCursor();
     }
+
+    void moveLeft() { moveTo(position_ == 0 ? 0 : position_ - 1); }
 
     void moveRight() {
         insert_ = false;

@@ -1,5 +1,6 @@
 #include "runtime/console/number_syntax.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "runtime/lifecycle/errors.hpp"
@@ -25,7 +26,7 @@ bool isDigit(int c) {
 }
 
 class Scanner {
-  public:
+public:
     explicit Scanner(std::string_view text) : text_(text) {}
 
     // The next character, or -1 at the end of the line.
@@ -41,7 +42,7 @@ class Scanner {
     }
     bool atEnd() const { return at_ >= text_.size(); }
 
-  private:
+private:
     std::string_view text_;
     std::size_t at_ = 0;
 };
