@@ -3,31 +3,12 @@
 #include "app/starfield.hpp"
 #include "host/host_base.hpp"
 #include "support/machine.hpp"
+#include "support/program_run.hpp"
 
 namespace {
 
+using testing_support::runWithKeys;
 using testing_support::screenRow;
-
-struct Run {
-    pc::Pc pc;
-    int status = -1;
-    long frames = 0;
-};
-
-// Runs the whole program headless with typed-ahead keys, the screen as the
-// console, and standard output collected.
-std::unique_ptr<Run> runWithKeys(std::string_view keys, std::optional<long> frames = std::nullopt,
-                                 bool stdoutIsConsole = true) {
-    auto run = std::make_unique<Run>();
-    run->pc.dos.stdoutIsConsole = stdoutIsConsole;
-    testing_support::typeKeys(run->pc, keys);
-    host::HeadlessHost headless(host::RunSettings{frames, 0, {}});
-    run->pc.host = &headless;
-    run->status = runtime::runProgram(run->pc, app::runStarfield);
-    run->frames = headless.framesDrawn();
-    run->pc.host = nullptr;
-    return run;
-}
 
 TEST(Program, CountsBelowOneEndAtOnceInTextMode) {
     for (const char* keys : {"0\r", "\r", "-5\r", "-32767\r"}) {

@@ -48,4 +48,18 @@ inline std::string screenRow(const pc::Vga& vga, int row) {
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
+// Whether a line is the report of an error with this text: the text, the
+// module and a code address of four hexadecimal digits, colon, four more.
+inline bool isErrorReport(std::string_view line, std::string_view text) {
+    const std::string head = std::string(text) + " in module KLEMTOR  at address ";
+    if (line.size() != head.size() + 9 || line.substr(0, head.size()) != head) return false;
+    const std::string_view address = line.substr(head.size());
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        const char c = address[i];
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+        if (i == 4 ? c != ':' : !hex) return false;
+    }
+    return true;
+}
+
 }  // namespace testing_support

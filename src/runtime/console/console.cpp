@@ -1,9 +1,12 @@
 #include "runtime/console/console.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "pc/video_bios.hpp"
+#include "runtime/console/line_editor.hpp"
+#include "runtime/console/number_syntax.hpp"
 #include "runtime/lifecycle/errors.hpp"
 #include "runtime/lifecycle/lifecycle.hpp"
 #include "runtime/machine.hpp"
@@ -24,6 +27,7 @@ void reset() {
     const pc::Vga& v = vga();
     state.row = std::min(v.cursorRow + 1, textAreaBottom());
     state.column = v.cursorColumn + 1;
+    resetLineEditor();
 }
 
 void homeCursor() {
@@ -44,12 +48,14 @@ void screenNewline() {
     state.column = 1;
     if (state.row >= textAreaBottom()) {
         state.row = textAreaBottom();
-        pc::biosScrollUp(vga(), 0, textAreaBottom() - 1);
+        scrollTextArea();
     } else {
         ++state.row;
     }
     syncHardwareCursor();
 }
+
+void scrollTextArea() { pc::biosScrollUp(vga(), 0, textAreaBottom() - 1); }
 
 void screenWrite(std::uint8_t character) {
     if (state.column > width()) screenNewline();
@@ -87,86 +93,28 @@ void printLine(std::string_view text) {
     console::newline();
 }
 
-namespace {
-
-// A plain line reader: digits and a sign, Backspace, Enter. Keys come from the
-// keyboard, or bytes from standard input when it is not the keyboard.
-std::string readLine() {
-    pc::Pc& pc = machine();
-    const bool echo = pc.dos.stdinIsConsole || pc.dos.stdoutIsConsole;
-    std::string line;
-    for (;;) {
-        std::uint8_t c = 0;
-        if (pc.dos.stdinIsConsole) {
-            if (pc.keyboard.buffer.empty() && !(pc.host && pc.host->waitForKey(pc)))
-                raiseRuntimeError(kInputPastEndOfFile);
-            endIfHostQuit();
-            c = pc.keyboard.read()->character;
-        } else {
-            const auto byte = pc.dos.readStdin();
-            if (!byte) raiseRuntimeError(kInputPastEndOfFile);
-            c = *byte;
-        }
-        if (c == '\r' || (c == '\n' && !pc.dos.stdinIsConsole)) return line;
-        if (c == '\b') {
-            if (!line.empty()) {
-                line.pop_back();
-                if (echo) {
-                    console::Cursor cur = console::cursor();
-                    --cur.column;
-                    console::setCursor(cur);
-                    console::screenWrite(' ');
-                    console::setCursor(cur);
-                    console::syncHardwareCursor();
-                }
-            }
-            continue;
-        }
-        if (c < 0x20 || line.size() >= 255) continue;
-        line.push_back(static_cast<char>(c));
-        if (echo) console::screenWrite(c);
-    }
-}
-
-enum class Conversion { accepted, overflow, rejected };
-
-Conversion convert(const std::string& line, numeric::Integer& out) {
-    std::size_t i = line.find_first_not_of(" \t");
-    if (i == std::string::npos) {
-        out = 0;
-        return Conversion::accepted;
-    }
-    bool negative = false;
-    if (line[i] == '+' || line[i] == '-') negative = line[i++] == '-';
-    long value = 0;
-    while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
-        value = value * 10 + (line[i++] - '0');
-        if (value > 40000) value = 40000;
-    }
-    if (line.find_first_not_of(" \t", i) != std::string::npos) return Conversion::rejected;
-    if (negative) value = -value;
-    if (value < -32768 || value > 32767) return Conversion::overflow;
-    out = static_cast<numeric::Integer>(value);
-    return Conversion::accepted;
-}
-
-}  // namespace
-
-numeric::Integer promptNumber(std::string_view prompt) {
+numeric::Integer promptNumber(std::string_view prompt, const std::source_location& site) {
     pc::Pc& pc = machine();
     for (;;) {
         console::write(prompt);
-        const std::string line = readLine();
-        // The newline after the typed line reaches the screen as well when
-        // the line was echoed there.
+        const std::string line = readLine(site);
+        // A line typed at the keyboard was echoed on the screen even when the
+        // console text goes elsewhere, so the screen gets its newline too.
         if (pc.dos.stdinIsConsole && !pc.dos.stdoutIsConsole) console::screenNewline();
         console::newline();
-        numeric::Integer value = 0;
-        const Conversion result = convert(line, value);
-        if (result == Conversion::accepted) return value;
-        if (result == Conversion::overflow) {
+
+        std::optional<numeric::Integer> value;
+        std::optional<ErrorNumber> message;
+        try {
+            LocalErrorTrap trap;
+            value = console::convertNumber(line);
+        } catch (const TrappedError& error) {
+            message = error.number;
+        }
+        if (value) return *value;
+        if (message) {
             console::newline();
-            console::write("Overflow");
+            console::write(errorText(*message));
         }
         console::newline();
         console::write("Redo from start");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,10 @@
 namespace runtime {
 
 // Shows the prompt, reads a line and returns the number it holds, asking
-// again until the line is acceptable.
-numeric::Integer promptNumber(std::string_view prompt);
+// again until the line is acceptable. An error that ends the program while
+// the line is read is reported at `site`.
+numeric::Integer promptNumber(std::string_view prompt,
+                              const std::source_location& site = std::source_location::current());
 
 // Writes the text and ends the line.
 void printLine(std::string_view text);
@@ -23,7 +26,8 @@ struct Cursor {
     int column = 1;
 };
 
-// Program start: take over the cursor the display has.
+// Program start: take over the cursor the display has; the line editor
+// starts afresh.
 void reset();
 // A mode change homes the cursor.
 void homeCursor();
@@ -38,6 +42,8 @@ void newline();
 // Writing on the screen itself, with pending wrap and the scrolling text area.
 void screenWrite(std::uint8_t character);
 void screenNewline();
+// Moves the rows of the text area up by one; the bottom row never moves.
+void scrollTextArea();
 
 // Mirrors the console cursor in the hardware cursor and hides it.
 void syncHardwareCursor();

@@ -6,6 +6,7 @@
 
 #include "pc/video_bios.hpp"
 #include "runtime/console/console.hpp"
+#include "runtime/console/line_editor.hpp"
 #include "runtime/lifecycle/errors.hpp"
 #include "runtime/lifecycle/lifecycle_state.hpp"
 #include "runtime/machine.hpp"
@@ -64,16 +65,17 @@ void restoreDisplay() {
     const DisplayAtStart& start = state.display;
     if (vga.biosMode != start.biosMode || vga.columns != start.columns || vga.rows != start.rows)
         pc::biosSetMode(vga, start.biosMode);
+    console::hideFunctionKeyRow();
     if (vga.isTextMode()) vga.cursorShape = start.cursorShape;
     vga.cursorVisible = true;
 }
 
-[[noreturn]] void finish(int exitStatus, bool allowKeyWait) {
+[[noreturn]] void finish(int exitStatus, bool allowKeyWait, bool restore = true) {
     pc::Pc& pc = machine();
     if (allowKeyWait && state.pending != Pending::none && pc.dos.stdinIsConsole &&
         pc.dos.stdoutIsConsole)
         keyWait();
-    if (state.screenUsed) restoreDisplay();
+    if (restore && state.screenUsed) restoreDisplay();
     pc.dos.exitStatus = exitStatus;
     throw ProgramEnded{exitStatus};
 }
@@ -190,6 +192,22 @@ void reportRuntimeError(ErrorNumber number, CodeAddress address) {
     // A failure ends with its error number as the exit status, so scripts can
     // tell it from success.
     finish(number, true);
+}
+
+void reportFatalStartError(std::string_view message) {
+    writeStandardOutput("\n");
+    writeStandardOutput(message);
+    writeStandardOutput("\n");
+    finish(kStartFailureStatus, false, false);
+}
+
+void reportSystemFault(std::string_view code, std::string_view text) {
+    writeStandardOutput("\nrun-time error ");
+    writeStandardOutput(code);
+    writeStandardOutput("\n");
+    writeStandardOutput(text);
+    writeStandardOutput("\n");
+    finish(kStartFailureStatus, true);
 }
 
 }  // namespace runtime

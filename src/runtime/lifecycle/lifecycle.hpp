@@ -61,6 +61,17 @@ void endIfHostQuit();
 // Ctrl+C or Ctrl+Break at the line editor.
 [[noreturn]] void reportBreak();
 
+// The exit status after the start has failed.
+inline constexpr int kStartFailureStatus = 255;
+
+// A fatal message of the program start ("Far heap corrupt", say): no number,
+// no location, no key wait, and the display is left as it is.
+[[noreturn]] void reportFatalStartError(std::string_view message);
+
+// A system fault of the start, as its code ("R6000") and its text
+// ("- stack overflow"); no key wait.
+[[noreturn]] void reportSystemFault(std::string_view code, std::string_view text);
+
 // Writes through DOS standard output: to the display's character output when
 // standard output is the display, else as bytes. "\n" is written as CR LF.
 void writeStandardOutput(std::string_view text);
