@@ -67,6 +67,13 @@ std::optional<KeyEvent> eventForByte(std::uint8_t b) {
     if (b == 0x7F) return plain(scan::backspace);
     if (b == 0x00) return plain(scan::digit1 + 1, Modifiers{false, true, false});  // Ctrl+2
     if (b == static_cast<std::uint8_t>(kEsc)) return plain(scan::escape);
+    // The control codes of letters come from Ctrl and the letter, except the
+    // ones with keys of their own (Backspace, Tab, Enter).
+    if (b >= 1 && b <= 26 && b != '\b' && b != '\t' && b != '\r') {
+        auto e = pc::keyEventForCharacter(static_cast<std::uint8_t>('a' + b - 1));
+        e->modifiers.ctrl = true;
+        return e;
+    }
     return pc::keyEventForCharacter(b);
 }
 
