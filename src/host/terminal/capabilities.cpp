@@ -6,7 +6,8 @@
 
 namespace host::terminal {
 
-std::string probeQueries() {
+std::string probeQueries(Dialect dialect) {
+    if (dialect == Dialect::linuxConsole) return "\x1b[c";
     return kittyGraphicsQuery() +
            // A background colour set and read back: kept as given only where
            // 24-bit colour is real.

@@ -5,6 +5,7 @@
 
 #include "host/options.hpp"
 #include "host/terminal/cell_grid.hpp"
+#include "host/terminal/key_decoder.hpp"
 #include "host/terminal/screen_layout.hpp"
 
 namespace host::terminal {
@@ -18,8 +19,10 @@ struct Answers {
 };
 
 // The questions, device attributes last: every terminal answers that one,
-// so once its answer is in, any other answer that is coming has come.
-std::string probeQueries();
+// so once its answer is in, any other answer that is coming has come. The
+// Linux console, which would print the strings it does not know, is asked
+// that one only.
+std::string probeQueries(Dialect dialect);
 void noteAnswer(std::string_view reply, Answers& answers);
 
 // The environment's word, for terminals that do not answer (and for tmux,

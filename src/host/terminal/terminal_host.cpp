@@ -229,10 +229,8 @@ int TerminalHost::pollTimeout() const {
 void TerminalHost::waitForTerminal(int timeoutMs, bool forOutput) {
     pollfd fds[2] = {{device_->fd(), static_cast<short>(POLLIN | (forOutput ? POLLOUT : 0)), 0},
                      {signalWakeFd(), POLLIN, 0}};
+    // A hang-up shows as a failed read on the next look.
     ::poll(fds, signalWakeFd() >= 0 ? 2 : 1, timeoutMs);
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        // Seen as a failed read on the next look.
-    }
 }
 
 bool TerminalHost::waitForKey(pc::Pc& pc) {
@@ -280,7 +278,7 @@ std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path, cons
     Answers answers;
     std::vector<pc::KeyPress> early;
     KeyDecoder decoder(dialect);
-    writeWithin(device->fd(), probeQueries(), kProbeMilliseconds);
+    writeWithin(device->fd(), probeQueries(dialect), kProbeMilliseconds);
     const auto deadline = Clock::now() + std::chrono::milliseconds(kProbeMilliseconds);
     while (!answers.deviceAttributes) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

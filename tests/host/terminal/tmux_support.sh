@@ -2,10 +2,18 @@
 # Each test has its own socket and folder, so they run side by side.
 bin=$1
 dir=$(mktemp -d)
-sock="starfield-$(basename "$0" .sh)-$$"
+# A fresh server (and socket) for every pane: one just killed may still be
+# going away.
+base="starfield-$(basename "$0" .sh)-$$"
+servers=0
+sock="$base-0"
 failures=0
 tm() { tmux -L "$sock" -f /dev/null "$@"; }
-cleanup() { tm kill-server 2>/dev/null; rm -rf "$dir"; }
+cleanup() {
+  local n
+  for n in $(seq 0 "$servers"); do tmux -L "$base-$n" kill-server 2>/dev/null; done
+  rm -rf "$dir"
+}
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 capture() { tm capture-pane -p -e -t t; }
@@ -32,6 +40,8 @@ program_pid() {
   cat "/proc/$shell/task/$shell/children" 2>/dev/null | awk '{print $1}'
 }
 start_pane() {  # a command for the pane's shell
+  servers=$((servers + 1))
+  sock="$base-$servers"
   env -u TMUX TERM=xterm-256color tmux -L "$sock" -f /dev/null new-session -d -s t -x 100 -y 30 "$1"
   tm set-option -t t remain-on-exit on >/dev/null
 }
