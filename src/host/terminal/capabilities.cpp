@@ -1,0 +1,63 @@
+#include "host/terminal/capabilities.hpp"
+
+#include <cstdlib>
+
+#include "host/terminal/kitty_image.hpp"
+
+namespace host::terminal {
+
+std::string probeQueries(Dialect dialect) {
+    if (dialect == Dialect::linuxConsole) return "\x1b[c";
+    return kittyGraphicsQuery() +
+           // A background colour set and read back: kept as given only where
+           // 24-bit colour is real.
+           "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
+           // kitty's keyboard protocol, for Ctrl+Break and unambiguous keys.
+           "\x1b[?u"
+           "\x1b[c";
+}
+
+void noteAnswer(std::string_view reply, Answers& answers) {
+    if (reply.size() < 3) return;
+    if (reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'c') answers.deviceAttributes = true;
+    if (reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'u') answers.kittyKeyboard = true;
+    if (reply.rfind("\x1b_G", 0) == 0 && reply.find("i=" + std::to_string(kQueryImageId)) != std::string_view::npos &&
+        reply.find(";OK") != std::string_view::npos)
+        answers.kittyGraphics = true;
+    if (reply.rfind("\x1bP1$r", 0) == 0 &&
+        (reply.find("2;1;2;3") != std::string_view::npos || reply.find(":1:2:3") != std::string_view::npos))
+        answers.directColour = true;
+}
+
+Environment Environment::current() {
+    auto get = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v ? v : "");
+    };
+    Environment e;
+    e.term = get("TERM");
+    e.colorTerm = get("COLORTERM");
+    e.termProgram = get("TERM_PROGRAM");
+    e.insideTmux = !get("TMUX").empty();
+    return e;
+}
+
+Capabilities decideCapabilities(const Answers& a, const Environment& e, TerminalGraphics choice) {
+    Capabilities c;
+    c.kittyKeyboard = a.kittyKeyboard;
+    const bool direct = a.directColour || e.colorTerm == "truecolor" || e.colorTerm == "24bit" ||
+                        e.term.find("direct") != std::string::npos || e.term == "xterm-kitty" ||
+                        e.insideTmux || e.termProgram == "tmux";
+    switch (choice) {
+        case TerminalGraphics::kitty: c.method = PictureMethod::kitty; c.depth = ColourDepth::direct; break;
+        case TerminalGraphics::halfblock: c.depth = ColourDepth::direct; break;
+        case TerminalGraphics::colour256: c.depth = ColourDepth::indexed256; break;
+        case TerminalGraphics::automatic:
+            if (a.kittyGraphics) c.method = PictureMethod::kitty;
+            c.depth = direct || a.kittyGraphics ? ColourDepth::direct : ColourDepth::indexed256;
+            break;
+    }
+    return c;
+}
+
+}  // namespace host::terminal

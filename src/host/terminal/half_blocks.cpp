@@ -1,0 +1,96 @@
+#include "host/terminal/half_blocks.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "host/png_writer.hpp"
+
+namespace host::terminal {
+namespace {
+
+// Source positions [start[i], start[i + 1]) for n parts of a length; each part
+// covers at least one source position, also when enlarging.
+void split(int length, int parts, std::vector<int>& start) {
+    start.resize(static_cast<std::size_t>(parts + 1));
+    for (int i = 0; i <= parts; ++i) start[static_cast<std::size_t>(i)] = static_cast<int>(static_cast<long>(i) * length / parts);
+    for (int i = 0; i < parts; ++i) {
+        auto& next = start[static_cast<std::size_t>(i + 1)];
+        const int first = start[static_cast<std::size_t>(i)];
+        if (next <= first) next = std::min(first + 1, length);
+    }
+}
+
+}  // namespace
+
+Rgb paletteColour(const pc::Rgb6& e) {
+    return Rgb{scaleComponent(e.red), scaleComponent(e.green), scaleComponent(e.blue)};
+}
+
+int brightness(Rgb c) { return 299 * c.red + 587 * c.green + 114 * c.blue; }
+
+Box pictureBox(int terminalColumns, int terminalRows, double cellAspect) {
+    if (terminalColumns <= 0 || terminalRows <= 0) return Box{};
+    if (cellAspect <= 0) cellAspect = 0.5;
+    // columns * cellAspect / rows = 4 / 3
+    int rows = terminalRows;
+    int columns = static_cast<int>(std::lround(4.0 * rows / (3.0 * cellAspect)));
+    if (columns > terminalColumns) {
+        columns = terminalColumns;
+        rows = std::max(1, static_cast<int>(std::lround(3.0 * cellAspect * columns / 4.0)));
+        rows = std::min(rows, terminalRows);
+    }
+    columns = std::max(columns, 1);
+    return Box{(terminalRows - rows) / 2, (terminalColumns - columns) / 2, columns, rows};
+}
+
+void HalfBlocks::resize(Box box) {
+    box_ = box;
+    split(pc::kPictureWidth, box.columns, columnStart_);
+    split(pc::kPictureHeight, box.rows * 2, rowStart_);
+    bestIndex_.assign(static_cast<std::size_t>(box.columns), 0);
+}
+
+void HalfBlocks::draw(const pc::Vga& vga, Box box, CellGrid& grid) {
+    if (box.columns <= 0 || box.rows <= 0) return;
+    if (!(box == box_) || columnStart_.empty()) resize(box);
+    std::array<Rgb, 256> colour;
+    std::array<int, 256> light;
+    for (int i = 0; i < 256; ++i) {
+        colour[static_cast<std::size_t>(i)] = paletteColour(vga.palette[static_cast<std::size_t>(i)]);
+        light[static_cast<std::size_t>(i)] = brightness(colour[static_cast<std::size_t>(i)]);
+    }
+    const std::uint8_t* picture = vga.picture.data();
+    for (int half = 0; half < box.rows * 2; ++half) {
+        const int y0 = rowStart_[static_cast<std::size_t>(half)];
+        const int y1 = rowStart_[static_cast<std::size_t>(half + 1)];
+        for (int c = 0; c < box.columns; ++c) {
+            const int x0 = columnStart_[static_cast<std::size_t>(c)];
+            const int x1 = columnStart_[static_cast<std::size_t>(c + 1)];
+            int best = picture[y0 * pc::kPictureWidth + x0];
+            int bestLight = light[static_cast<std::size_t>(best)];
+            for (int y = y0; y < y1; ++y) {
+                const std::uint8_t* line = picture + y * pc::kPictureWidth;
+                for (int x = x0; x < x1; ++x) {
+                    const int p = line[x];
+                    if (light[static_cast<std::size_t>(p)] > bestLight) best = p, bestLight = light[static_cast<std::size_t>(p)];
+                }
+            }
+            bestIndex_[static_cast<std::size_t>(c)] = best;
+        }
+        const int row = box.row + half / 2;
+        for (int c = 0; c < box.columns; ++c) {
+            Cell& cell = grid.at(row, box.column + c);
+            const Rgb rgb = colour[static_cast<std::size_t>(bestIndex_[static_cast<std::size_t>(c)])];
+            if (half % 2 == 0) {
+                cell.foreground = rgb;
+            } else if (rgb == cell.foreground) {
+                cell = Cell{U' ', rgb, rgb};
+            } else {
+                cell = Cell{U'\u2580', cell.foreground, rgb};
+            }
+        }
+    }
+}
+
+}  // namespace host::terminal

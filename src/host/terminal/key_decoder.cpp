@@ -1,0 +1,416 @@
+#include "host/terminal/key_decoder.hpp"
+
+#include <cctype>
+#include <optional>
+
+#include "host/cp437.hpp"
+#include "pc/key_table.hpp"
+
+namespace host::terminal {
+namespace {
+
+constexpr char kEsc = 0x1B;
+constexpr std::size_t kLongestSequence = 64;
+constexpr std::size_t kLongestReply = 4096;
+
+using pc::KeyEvent;
+using pc::Modifiers;
+namespace scan = pc::scan;
+
+// What one sequence means, before the BIOS table has its say: a key event
+// (to which an ESC prefix can still add Alt), a ready BIOS pair, an answer
+// to a query, the suspend request, or nothing worth passing on.
+struct Item {
+    enum class Kind { none, event, press, reply, suspend };
+    Kind kind = Kind::none;
+    KeyEvent event;
+    pc::KeyPress press;
+    std::string reply;
+};
+
+struct Parsed {
+    bool complete = true;
+    std::size_t consumed = 0;
+    Item item;
+};
+
+Item eventItem(KeyEvent e) { return Item{Item::Kind::event, e, {}, {}}; }
+Item eventItem(std::optional<KeyEvent> e) { return e ? eventItem(*e) : Item{}; }
+Item pressItem(pc::KeyPress p) { return Item{Item::Kind::press, {}, p, {}}; }
+Item replyItem(std::string_view s) { return Item{Item::Kind::reply, {}, {}, std::string(s)}; }
+
+KeyEvent plain(std::uint8_t s, Modifiers m = {}) { return KeyEvent{s, false, m, 0}; }
+KeyEvent grey(std::uint8_t s, Modifiers m = {}) { return KeyEvent{s, true, m, 0}; }
+
+KeyEvent functionKey(int n, Modifiers m) {
+    const std::uint8_t s = n <= 10 ? static_cast<std::uint8_t>(scan::f1 + n - 1) : n == 11 ? scan::f11 : scan::f12;
+    return plain(s, m);
+}
+
+// The modifier parameter of xterm's scheme: 1 + Shift 1, Alt 2, Ctrl 4,
+// Meta 8 (taken as Alt); kitty adds Super and the lock keys, which the PC
+// keyboard has no use for here.
+Modifiers modifiersFrom(int parameter) {
+    if (parameter < 2) return {};
+    const int bits = parameter - 1;
+    return Modifiers{(bits & 1) != 0, (bits & 4) != 0, (bits & (2 | 8)) != 0};
+}
+
+Modifiers with(Modifiers m, const Modifiers& more) {
+    m.shift = m.shift || more.shift;
+    m.ctrl = m.ctrl || more.ctrl;
+    m.alt = m.alt || more.alt;
+    return m;
+}
+
+std::optional<KeyEvent> eventForByte(std::uint8_t b) {
+    if (b == 0x7F) return plain(scan::backspace);
+    if (b == 0x00) return plain(scan::digit1 + 1, Modifiers{false, true, false});  // Ctrl+2
+    if (b == static_cast<std::uint8_t>(kEsc)) return plain(scan::escape);
+    // The control codes of letters come from Ctrl and the letter, except the
+    // ones with keys of their own (Backspace, Tab, Enter).
+    if (b >= 1 && b <= 26 && b != '\b' && b != '\t' && b != '\r') {
+        auto e = pc::keyEventForCharacter(static_cast<std::uint8_t>('a' + b - 1));
+        e->modifiers.ctrl = true;
+        return e;
+    }
+    return pc::keyEventForCharacter(b);
+}
+
+// A keypad key of the digit block. With Num Lock on it types its digit,
+// which the BIOS table gives as the key with Shift.
+KeyEvent keypadDigit(int digit, Modifiers m) {
+    static constexpr std::uint8_t scans[] = {scan::insert, scan::end,  scan::down, scan::pageDown,
+                                             scan::left,   0x4C,       scan::right, scan::home,
+                                             scan::up,     scan::pageUp};
+    m.shift = !m.shift;
+    return KeyEvent{scans[digit], false, m, static_cast<std::uint8_t>('0' + digit)};
+}
+
+std::optional<KeyEvent> tildeKey(int n, Modifiers m, Dialect dialect) {
+    switch (n) {
+        case 1: case 7: return grey(scan::home, m);
+        case 2: return grey(scan::insert, m);
+        case 3: return grey(scan::del, m);
+        case 4: case 8: return grey(scan::end, m);
+        case 5: return grey(scan::pageUp, m);
+        case 6: return grey(scan::pageDown, m);
+        case 11: case 12: case 13: case 14: case 15: return functionKey(n - 10, m);
+        case 17: case 18: case 19: case 20: case 21: return functionKey(n - 11, m);
+        case 23: case 24: return functionKey(n - 12, m);
+        default: break;
+    }
+    // The codes of the keys past F12 on a terminal's keyboard, which PC
+    // keyboards type with Shift and a function key.
+    static constexpr int shifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
+    for (int i = 0; i < 8; ++i)
+        if (shifted[i] == n) {
+            m.shift = true;
+            return functionKey(i + (dialect == Dialect::rxvt ? 3 : 1), m);
+        }
+    return std::nullopt;
+}
+
+std::optional<KeyEvent> letterKey(char final, Modifiers m) {
+    switch (final) {
+        case 'A': return grey(scan::up, m);
+        case 'B': return grey(scan::down, m);
+        case 'C': return grey(scan::right, m);
+        case 'D': return grey(scan::left, m);
+        case 'H': return grey(scan::home, m);
+        case 'F': return grey(scan::end, m);
+        case 'E': return plain(0x4C, m);  // the keypad's centre key
+        case 'P': case 'Q': case 'R': case 'S': return functionKey(final - 'P' + 1, m);
+        case 'Z': return plain(scan::tab, with(m, Modifiers{true, false, false}));
+        default: return std::nullopt;
+    }
+}
+
+// rxvt's lower-case arrows: Shift with CSI, Ctrl with SS3.
+std::optional<KeyEvent> rxvtArrow(char final, Modifiers m) {
+    if (final < 'a' || final > 'd') return std::nullopt;
+    return letterKey(static_cast<char>(final - 'a' + 'A'), m);
+}
+
+// A key of kitty's keyboard protocol: a Unicode code point, or one of its
+// numbers for keys that have none.
+Item kittyKey(int code, Modifiers m) {
+    switch (code) {
+        case 27: return eventItem(plain(scan::escape, m));
+        case 13: return eventItem(plain(scan::enter, m));
+        case 9: return eventItem(plain(scan::tab, m));
+        case 127: case 8: return eventItem(plain(scan::backspace, m));
+        case 57361:  // Print Screen
+            return m.ctrl && !m.alt ? pressItem(pc::biosKeyFor(pc::SpecialKey::ctrlPrintScreen)) : Item{};
+        case 57362:  // Pause, which is Break with Ctrl
+            return m.ctrl && !m.alt ? pressItem(pc::biosKeyFor(pc::SpecialKey::ctrlBreak)) : Item{};
+        case 57409: {
+            KeyEvent e = keypadDigit(0, m);
+            e.scan = scan::del;
+            e.character = '.';
+            return eventItem(e);
+        }
+        case 57410: return eventItem(grey(scan::slash, m));
+        case 57411: return eventItem(plain(scan::keypadMultiply, m));
+        case 57412: return eventItem(plain(scan::keypadMinus, m));
+        case 57413: return eventItem(plain(scan::keypadPlus, m));
+        case 57414: return eventItem(grey(scan::enter, m));
+        case 57417: return eventItem(plain(scan::left, m));
+        case 57418: return eventItem(plain(scan::right, m));
+        case 57419: return eventItem(plain(scan::up, m));
+        case 57420: return eventItem(plain(scan::down, m));
+        case 57421: return eventItem(plain(scan::pageUp, m));
+        case 57422: return eventItem(plain(scan::pageDown, m));
+        case 57423: return eventItem(plain(scan::home, m));
+        case 57424: return eventItem(plain(scan::end, m));
+        case 57425: return eventItem(plain(scan::insert, m));
+        case 57426: return eventItem(plain(scan::del, m));
+        case 57427: return eventItem(plain(0x4C, m));
+        default: break;
+    }
+    if (code >= 57399 && code <= 57408) return eventItem(keypadDigit(code - 57399, m));
+    if (code == 'z' && m.ctrl && !m.alt && !m.shift) return Item{Item::Kind::suspend, {}, {}, {}};
+    if (code >= 0x20 && code < 0x7F) {
+        auto e = pc::keyEventForCharacter(static_cast<std::uint8_t>(code));
+        if (!e) return {};
+        if (m.shift && !e->modifiers.shift) {
+            // The code is the key's unshifted character; Shift picks the
+            // other one, which only a letter can say here.
+            e->character = std::isalpha(code) ? static_cast<std::uint8_t>(std::toupper(code)) : 0;
+        }
+        e->modifiers = with(e->modifiers, m);
+        return eventItem(*e);
+    }
+    if (code >= 0x80 && !m.ctrl && !m.alt) {
+        const int c = unicodeToCp437(static_cast<char32_t>(code));
+        if (c > 0) return pressItem(pc::KeyPress{static_cast<std::uint8_t>(c), 0});
+    }
+    return {};
+}
+
+std::size_t utf8Length(std::uint8_t lead) {
+    if (lead >= 0xF0 && lead < 0xF8) return 4;
+    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC2) return 2;
+    return 1;  // a stray continuation or an invalid lead byte
+}
+
+// A character of the terminal's UTF-8 input.
+Parsed utf8At(std::string_view s, bool final) {
+    const auto lead = static_cast<std::uint8_t>(s[0]);
+    const std::size_t n = utf8Length(lead);
+    if (n == 1) return Parsed{true, 1, {}};
+    if (s.size() < n) return final ? Parsed{true, s.size(), {}} : Parsed{false, 0, {}};
+    char32_t c = lead & (0x7F >> n);
+    for (std::size_t i = 1; i < n; ++i) {
+        const auto b = static_cast<std::uint8_t>(s[i]);
+        if ((b & 0xC0) != 0x80) return Parsed{true, i, {}};
+        c = (c << 6) | (b & 0x3F);
+    }
+    const int code = unicodeToCp437(c);
+    if (code <= 0) return Parsed{true, n, {}};
+    return Parsed{true, n, pressItem(pc::KeyPress{static_cast<std::uint8_t>(code), 0})};
+}
+
+// DCS and APC strings end with ST (ESC \) or, from some terminals, BEL.
+Parsed stringAt(std::string_view s, bool final) {
+    for (std::size_t i = 2; i < s.size() && i < kLongestReply; ++i) {
+        if (s[i] == '\a') return Parsed{true, i + 1, replyItem(s.substr(0, i + 1))};
+        if (s[i] == kEsc && i + 1 < s.size() && s[i + 1] == '\\')
+            return Parsed{true, i + 2, replyItem(s.substr(0, i + 2))};
+    }
+    if (s.size() >= kLongestReply || final) return Parsed{true, s.size(), {}};
+    return Parsed{false, 0, {}};
+}
+
+Parsed csiAt(std::string_view s, bool final, Dialect dialect) {
+    if (s.size() > 2 && s[2] == '[') {  // the Linux console's F1 to F5
+        if (s.size() < 4) return final ? Parsed{true, s.size(), {}} : Parsed{false, 0, {}};
+        const char f = s[3];
+        if (f >= 'A' && f <= 'E') return Parsed{true, 4, eventItem(functionKey(f - 'A' + 1, {}))};
+        return Parsed{true, 4, {}};
+    }
+    std::size_t i = 2;
+    char privateMarker = 0;
+    if (i < s.size() && (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?')) privateMarker = s[i++];
+    std::vector<int> params{0};
+    bool inSubParameter = false;
+    char intermediate = 0;
+    for (; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (i >= kLongestSequence) return Parsed{true, i, {}};
+        if (c >= '0' && c <= '9') {
+            if (!inSubParameter && params.back() < 100000) params.back() = params.back() * 10 + (c - '0');
+        } else if (c == ':') {
+            inSubParameter = true;  // kitty's alternate keys and event types
+        } else if (c == ';') {
+            params.push_back(0);
+            inSubParameter = false;
+        } else if (c == '$' && privateMarker == 0 && intermediate == 0 &&
+                   (i + 1 >= s.size() || s[i + 1] != 'y')) {
+            break;  // rxvt's Shift suffix, not an intermediate byte
+        } else if (c >= 0x20 && c <= 0x2F) {
+            intermediate = static_cast<char>(c);
+        } else if (c >= 0x40 && c <= 0x7E) {
+            break;
+        } else {
+            return Parsed{true, i, {}};  // a broken sequence: drop what came so far
+        }
+    }
+    if (i >= s.size()) {
+        // A lone "CSI $" may still become a mode report.
+        return final ? Parsed{true, s.size(), {}} : Parsed{false, 0, {}};
+    }
+    const char f = s[i];
+    const std::size_t consumed = i + 1;
+    const std::string_view whole = s.substr(0, consumed);
+    // Keys never carry a private marker; answers do.
+    if (privateMarker != 0 || (intermediate == '$' && f == 'y')) return Parsed{true, consumed, replyItem(whole)};
+    const int p0 = params[0];
+    const Modifiers m = modifiersFrom(params.size() > 1 ? params[1] : 0);
+    Item item;
+    switch (f) {
+        case '~': item = eventItem(tildeKey(p0, m, dialect)); break;
+        case '$': item = eventItem(tildeKey(p0, with(m, {true, false, false}), dialect)); break;
+        case '^': item = eventItem(tildeKey(p0, with(m, {false, true, false}), dialect)); break;
+        case '@': item = eventItem(tildeKey(p0, with(m, {true, true, false}), dialect)); break;
+        case 'u': item = kittyKey(p0, m); break;
+        default:
+            if (auto e = letterKey(f, m)) item = eventItem(*e);
+            else item = eventItem(rxvtArrow(f, with(m, {true, false, false})));
+    }
+    return Parsed{true, consumed, item};
+}
+
+Parsed ss3At(std::string_view s, bool final) {
+    std::size_t i = 2;
+    int modifier = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i < 8) modifier = modifier * 10 + (s[i++] - '0');
+    if (i >= s.size()) return final ? Parsed{true, s.size(), {}} : Parsed{false, 0, {}};
+    const char f = s[i];
+    const Modifiers m = modifiersFrom(modifier);
+    Item item;
+    if (auto e = letterKey(f, m)) {
+        item = eventItem(*e);
+    } else if (auto arrow = rxvtArrow(f, with(m, {false, true, false}))) {
+        item = eventItem(*arrow);
+    } else if (f == 'M') {
+        item = eventItem(grey(scan::enter, m));  // the keypad in application mode
+    } else if (f >= 'p' && f <= 'y') {
+        item = eventItem(keypadDigit(f - 'p', m));
+    } else if (f == 'j') {
+        item = eventItem(plain(scan::keypadMultiply, m));
+    } else if (f == 'k') {
+        item = eventItem(plain(scan::keypadPlus, m));
+    } else if (f == 'm') {
+        item = eventItem(plain(scan::keypadMinus, m));
+    } else if (f == 'n') {
+        KeyEvent e = keypadDigit(0, m);
+        e.scan = scan::del;
+        e.character = '.';
+        item = eventItem(e);
+    } else if (f == 'o') {
+        item = eventItem(grey(scan::slash, m));
+    } else if (f == 'X') {
+        item = eventItem(pc::keyEventForCharacter('='));
+    }
+    return Parsed{true, i + 1, item};
+}
+
+Item withAlt(Item item) {
+    if (item.kind == Item::Kind::event) {
+        item.event.modifiers.alt = true;
+        return item;
+    }
+    if (item.kind == Item::Kind::reply) return item;
+    return {};  // Alt with a character that has no key of its own
+}
+
+Parsed parseAt(std::string_view s, bool final, Dialect dialect) {
+    const auto b = static_cast<std::uint8_t>(s[0]);
+    if (b != static_cast<std::uint8_t>(kEsc)) {
+        if (b >= 0x80) return utf8At(s, final);
+        if (b == 0x1A) return Parsed{true, 1, Item{Item::Kind::suspend, {}, {}, {}}};
+        return Parsed{true, 1, eventItem(eventForByte(b))};
+    }
+    if (s.size() == 1) return final ? Parsed{true, 1, eventItem(plain(scan::escape))} : Parsed{false, 0, {}};
+    const auto b1 = static_cast<std::uint8_t>(s[1]);
+    // ESC and one byte that could start a sequence is Alt with that key once
+    // the quiet time has passed without more.
+    auto altOfSecond = [&] { return Parsed{true, 2, withAlt(eventItem(eventForByte(b1)))}; };
+    switch (b1) {
+        case '[':
+            if (s.size() == 2) return final ? altOfSecond() : Parsed{false, 0, {}};
+            return csiAt(s, final, dialect);
+        case 'O':
+            if (s.size() == 2) return final ? altOfSecond() : Parsed{false, 0, {}};
+            return ss3At(s, final);
+        case 'P':  // DCS: answers begin with a digit, > or !
+        case '_':  // APC: kitty's graphics answers begin with G
+            if (s.size() == 2) return final ? altOfSecond() : Parsed{false, 0, {}};
+            if (b1 == 'P' ? (std::isdigit(static_cast<unsigned char>(s[2])) || s[2] == '>' || s[2] == '!')
+                          : s[2] == 'G')
+                return stringAt(s, final);
+            return altOfSecond();
+        case kEsc: {
+            // ESC before a whole sequence: Alt with that key (rxvt's Alt+Up
+            // is ESC ESC [ A); ESC ESC alone is Alt+Esc.
+            Parsed inner = parseAt(s.substr(1), final, dialect);
+            if (!inner.complete) return inner;
+            return Parsed{true, inner.consumed + 1, withAlt(inner.item)};
+        }
+        default:
+            if (b1 >= 0x80) {
+                Parsed inner = utf8At(s.substr(1), final);
+                if (!inner.complete) return inner;
+                return Parsed{true, inner.consumed + 1, {}};
+            }
+            return altOfSecond();
+    }
+}
+
+}  // namespace
+
+Dialect dialectForTerm(std::string_view term) {
+    if (term.rfind("rxvt", 0) == 0) return Dialect::rxvt;
+    if (term == "linux") return Dialect::linuxConsole;
+    return Dialect::xterm;
+}
+
+KeyDecoder::Step KeyDecoder::decodeOne(std::string_view s, std::size_t& consumed,
+                                       std::vector<TerminalInput>& out, bool final) {
+    const Parsed p = parseAt(s, final, dialect_);
+    if (!p.complete) return Step::incomplete;
+    consumed = p.consumed;
+    switch (p.item.kind) {
+        case Item::Kind::none: break;
+        case Item::Kind::event:
+            if (auto key = pc::biosKeyFor(p.item.event)) out.push_back({TerminalInput::Kind::key, *key, {}});
+            break;
+        case Item::Kind::press: out.push_back({TerminalInput::Kind::key, p.item.press, {}}); break;
+        case Item::Kind::reply: out.push_back({TerminalInput::Kind::reply, {}, p.item.reply}); break;
+        case Item::Kind::suspend: out.push_back({TerminalInput::Kind::suspend, {}, {}}); break;
+    }
+    return Step::done;
+}
+
+void KeyDecoder::feed(std::string_view bytes, std::vector<TerminalInput>& out) {
+    held_.append(bytes);
+    std::size_t start = 0;
+    while (start < held_.size()) {
+        std::size_t consumed = 0;
+        if (decodeOne(std::string_view(held_).substr(start), consumed, out, false) == Step::incomplete) break;
+        start += consumed;
+    }
+    held_.erase(0, start);
+}
+
+void KeyDecoder::flush(std::vector<TerminalInput>& out) {
+    while (!held_.empty()) {
+        std::size_t consumed = 0;
+        decodeOne(held_, consumed, out, true);
+        held_.erase(0, consumed);
+    }
+}
+
+}  // namespace host::terminal

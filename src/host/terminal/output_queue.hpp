@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host::terminal {
+
+// Bytes on their way to the terminal, written only as fast as it takes
+// them: a terminal or a network link that falls behind never holds up the
+// caller, who sees the queue still busy and skips a frame instead.
+class OutputQueue {
+public:
+    explicit OutputQueue(int fd) : fd_(fd) {}
+    void append(std::string_view bytes) { pending_.append(bytes); }
+    bool empty() const { return sent_ == pending_.size(); }
+    // Writes what the terminal takes now. False when it is gone.
+    bool writeSome();
+    void discard();
+    std::size_t totalWritten() const { return total_; }
+
+private:
+    int fd_;
+    std::string pending_;
+    std::size_t sent_ = 0;
+    std::size_t total_ = 0;
+};
+
+}  // namespace host::terminal

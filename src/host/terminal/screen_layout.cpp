@@ -1,0 +1,107 @@
+#include "host/terminal/screen_layout.hpp"
+
+#include "host/cp437.hpp"
+
+namespace host::terminal {
+namespace {
+
+// The sixteen colours of the text attributes.
+constexpr Rgb kTextColours[16] = {
+    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+};
+
+Cell textCell(const pc::TextCell& t) {
+    const std::uint8_t code = t.character;
+    return Cell{code == 0 ? U' ' : cp437ToUnicode(code), kTextColours[t.attribute & 0x0F],
+                kTextColours[(t.attribute >> 4) & 0x07]};
+}
+
+bool isBlank(const pc::TextCell& t) { return t.character == ' ' || t.character == 0; }
+
+void fill(CellGrid& grid, Cell cell) {
+    for (Cell& c : grid.cells) c = cell;
+}
+
+void writeCentred(CellGrid& grid, int row, const std::string& text) {
+    if (row < 0 || row >= grid.rows) return;
+    const int length = static_cast<int>(text.size());
+    int column = length >= grid.columns ? 0 : (grid.columns - length) / 2;
+    for (char ch : text) {
+        if (column >= grid.columns) break;
+        grid.at(row, column++).glyph = static_cast<char32_t>(static_cast<unsigned char>(ch));
+    }
+}
+
+void showNotice(CellGrid& grid, int wantedColumns, int wantedRows) {
+    const std::string notice = tooSmallNotice(wantedColumns, wantedRows);
+    // Broken into words that fit, for a very narrow terminal.
+    std::vector<std::string> lines{""};
+    std::size_t start = 0;
+    while (start < notice.size()) {
+        std::size_t end = notice.find(' ', start);
+        if (end == std::string::npos) end = notice.size();
+        const std::string word = notice.substr(start, end - start);
+        if (!lines.back().empty() && static_cast<int>(lines.back().size() + 1 + word.size()) > grid.columns)
+            lines.emplace_back();
+        if (!lines.back().empty()) lines.back() += ' ';
+        lines.back() += word;
+        start = end + 1;
+    }
+    const int first = (grid.rows - static_cast<int>(lines.size())) / 2;
+    for (std::size_t i = 0; i < lines.size(); ++i) writeCentred(grid, first + static_cast<int>(i), lines[i]);
+}
+
+}  // namespace
+
+std::string tooSmallNotice(int wantedColumns, int wantedRows) {
+    return "Please enlarge the terminal to " + std::to_string(wantedColumns) + "x" + std::to_string(wantedRows);
+}
+
+Screen ScreenLayout::compose(const pc::Vga& vga, int columns, int rows, PictureMethod method, double cellAspect) {
+    Screen screen;
+    screen.grid = CellGrid(columns, rows);
+    const Cell black{U' ', kTextColours[7], kTextColours[0]};
+    fill(screen.grid, black);
+    if (columns <= 0 || rows <= 0) return screen;
+
+    if (vga.isTextMode()) {
+        if (columns < vga.columns || rows < vga.rows) {
+            showNotice(screen.grid, vga.columns, vga.rows);
+            return screen;
+        }
+        for (int r = 0; r < vga.rows; ++r)
+            for (int c = 0; c < vga.columns; ++c) screen.grid.at(r, c) = textCell(vga.cell(r, c));
+        screen.cursorVisible = vga.cursorVisible;
+        screen.cursorRow = vga.cursorRow;
+        screen.cursorColumn = vga.cursorColumn;
+        screen.cursorShape = vga.cursorShape;
+        return screen;
+    }
+
+    // A graphics mode: the picture (only the 320x200 mode has one here),
+    // with whatever text the BIOS wrote placed over it where it would stand.
+    bool anyText = false;
+    for (const pc::TextCell& t : vga.text) anyText = anyText || !isBlank(t);
+    const Box box = pictureBox(columns, rows, cellAspect);
+    if (anyText && (box.columns < vga.columns || box.rows < vga.rows)) {
+        showNotice(screen.grid, vga.columns, vga.rows);
+        return screen;
+    }
+    if (vga.biosMode == pc::kBiosGraphics320) {
+        if (method == PictureMethod::kitty) screen.imageBox = box;
+        else halfBlocks_.draw(vga, box, screen.grid);
+    }
+    if (anyText) {
+        for (int r = 0; r < vga.rows; ++r)
+            for (int c = 0; c < vga.columns; ++c)
+                if (!isBlank(vga.cell(r, c)))
+                    screen.grid.at(box.row + r * box.rows / vga.rows, box.column + c * box.columns / vga.columns) =
+                        textCell(vga.cell(r, c));
+    }
+    return screen;
+}
+
+}  // namespace host::terminal

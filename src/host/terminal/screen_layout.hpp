@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/terminal/cell_grid.hpp"
+#include "host/terminal/half_blocks.hpp"
+#include "pc/vga.hpp"
+
+namespace host::terminal {
+
+enum class PictureMethod { halfBlocks, kitty };
+
+// What the terminal should show for the display as it stands.
+struct Screen {
+    CellGrid grid;
+    bool cursorVisible = false;
+    int cursorRow = 0, cursorColumn = 0;
+    pc::CursorShape cursorShape = pc::CursorShape::underline;
+    // Where the picture goes when it is sent as an image.
+    std::optional<Box> imageBox;
+};
+
+// Lays the display out on a terminal of the given size: a text mode's grid at
+// the top left, the 320x200 picture as large as fits with any text the BIOS
+// wrote over it, and a notice instead when the terminal is too small for the
+// text.
+class ScreenLayout {
+public:
+    Screen compose(const pc::Vga& vga, int columns, int rows, PictureMethod method, double cellAspect);
+
+private:
+    HalfBlocks halfBlocks_;
+};
+
+// The notice for a terminal smaller than the text grid.
+std::string tooSmallNotice(int wantedColumns, int wantedRows);
+
+}  // namespace host::terminal

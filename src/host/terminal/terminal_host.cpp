@@ -1,0 +1,311 @@
+#include "host/terminal/terminal_host.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "host/terminal/kitty_image.hpp"
+#include "host/terminal/terminal_signals.hpp"
+#include "pc/pc.hpp"
+
+namespace host::terminal {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a lone ESC waits for the rest of a sequence before it counts as
+// the Esc key. Terminals send a sequence in one go; this only has to cover a
+// network link splitting it.
+constexpr auto kEscWait = std::chrono::milliseconds(60);
+// How long we wait at the start for the terminal to answer our questions.
+constexpr int kProbeMilliseconds = 500;
+
+constexpr const char* kSyncBegin = "\x1b[?2026h";
+constexpr const char* kSyncEnd = "\x1b[?2026l";
+
+bool isLinuxConsole(Dialect d) { return d == Dialect::linuxConsole; }
+
+// Alt as an ESC prefix (xterm's two settings for it), saved first and put
+// back at the end. The Linux console sends ESC prefixes anyway and would
+// take the save and restore for other commands.
+std::string basicEnterBytes(Dialect d) {
+    std::string s;
+    if (!isLinuxConsole(d)) s += "\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h";
+    s += "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+    return s;
+}
+
+std::string basicLeaveBytes(Dialect d, bool kittyImage, bool kittyKeyboard) {
+    // CAN first: it ends any sequence a signal may have cut in half.
+    std::string s = "\x18";
+    s += kSyncEnd;
+    s += "\x1b[0m";
+    if (kittyImage) appendKittyDelete(s);
+    if (kittyKeyboard) s += "\x1b[<u";
+    s += isLinuxConsole(d) ? "\x1b[?0c" : "\x1b[0 q";
+    s += "\x1b[?25h\x1b[?1049l";
+    if (!isLinuxConsole(d)) s += "\x1b[?1039r\x1b[?1036r";
+    return s;
+}
+
+std::string cursorShapeBytes(pc::CursorShape shape, Dialect d) {
+    // The Linux console has the lower half itself; elsewhere a block stands
+    // for it. Both blink, as the adapter's cursor did.
+    if (isLinuxConsole(d)) return shape == pc::CursorShape::underline ? "\x1b[?2c" : "\x1b[?4c";
+    return shape == pc::CursorShape::underline ? "\x1b[3 q" : "\x1b[1 q";
+}
+
+void appendPosition(std::string& out, int row, int column) {
+    out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(RunSettings settings, std::unique_ptr<TerminalDevice> device, Capabilities capabilities,
+                           KeyDecoder decoder, Dialect dialect, std::vector<pc::KeyPress> earlyKeys)
+    : HostBase(std::move(settings)),
+      device_(std::move(device)),
+      capabilities_(capabilities),
+      decoder_(std::move(decoder)),
+      output_(device_->fd()),
+      earlyKeys_(std::move(earlyKeys)),
+      dialect_(dialect) {
+    // The terminal is already ours (the questions were asked on it); now
+    // that its answers are in, the keyboard protocol and the way back follow.
+    if (!device_->taken()) device_->take(enterBytes(), leaveBytes());
+    else device_->extend(capabilities_.kittyKeyboard ? "\x1b[>1u" : "", leaveBytes());
+}
+
+TerminalHost::~TerminalHost() {
+    if (!released_) device_->giveBack();
+}
+
+std::string TerminalHost::enterBytes() const {
+    std::string s = basicEnterBytes(dialect_);
+    if (capabilities_.kittyKeyboard) s += "\x1b[>1u";
+    return s;
+}
+
+std::string TerminalHost::leaveBytes() const {
+    return basicLeaveBytes(dialect_, capabilities_.method == PictureMethod::kitty, capabilities_.kittyKeyboard);
+}
+
+void TerminalHost::readInput(pc::Pc& pc) {
+    std::vector<TerminalInput> items;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(device_->fd(), buffer, sizeof buffer);
+        if (n > 0) {
+            decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), items);
+            lastInput_ = Clock::now();
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        hungUp_ = true;  // end of file or an error: the terminal is gone
+        break;
+    }
+    if (decoder_.holding() && Clock::now() - lastInput_ >= kEscWait) decoder_.flush(items);
+    for (const TerminalInput& item : items) {
+        switch (item.kind) {
+            case TerminalInput::Kind::key: pc.keyboard.press(item.key); break;
+            case TerminalInput::Kind::suspend: suspendRequested_ = true; break;
+            case TerminalInput::Kind::reply: break;  // a late answer to our questions
+        }
+    }
+}
+
+void TerminalHost::handleNotes() {
+    drainSignalWake();
+    if (takeContinuedNote()) retakePending_ = true;
+    takeResizedNote();  // the size is read afresh for every frame
+    if (retakePending_ && device_->inForeground()) {
+        retakePending_ = false;
+        output_.discard();
+        device_->take(enterBytes(), leaveBytes());
+        shown_.valid = false;
+    }
+}
+
+void TerminalHost::suspend() {
+    // Ctrl+Z reaches us as a key, since the terminal's signal keys are off;
+    // it still suspends, as the shell's user expects. The SIGTSTP handler
+    // gives the terminal back and stops; SIGCONT brings us back here.
+    output_.discard();
+    ::raise(SIGTSTP);
+}
+
+void TerminalHost::pump(pc::Pc& pc) {
+    for (const pc::KeyPress& key : earlyKeys_) pc.keyboard.press(key);
+    earlyKeys_.clear();
+    handleNotes();
+    readInput(pc);
+    if (suspendRequested_) {
+        suspendRequested_ = false;
+        suspend();
+        handleNotes();
+    }
+}
+
+void TerminalHost::presentFrame(pc::Pc& pc) { present(pc); }
+
+void TerminalHost::present(pc::Pc& pc) {
+    handleNotes();
+    if (retakePending_ || released_) return;
+    if (!output_.empty()) {
+        if (!output_.writeSome()) hungUp_ = true;
+        if (!output_.empty()) return;  // still busy: this frame is skipped
+    }
+    const TerminalSize size = device_->size();
+    if (size.columns != size_.columns || size.rows != size_.rows || size.cellAspect != size_.cellAspect) {
+        size_ = size;
+        shown_.valid = false;
+    }
+    const pc::Vga& vga = pc.vga;
+    Screen screen = layout_.compose(vga, size_.columns, size_.rows, capabilities_.method, size_.cellAspect);
+
+    std::string bytes;
+    const bool full = !shown_.valid;
+    appendChanges(full ? nullptr : &shown_.screen.grid, screen.grid, capabilities_.depth, bytes);
+    const bool cellsChanged = !bytes.empty();
+    if (cellsChanged && !full && shown_.screen.cursorVisible) bytes.insert(0, "\x1b[?25l");
+
+    if (screen.imageBox) {
+        if (full || !shown_.imageShown || shown_.imageBox != screen.imageBox || shown_.picture != vga.picture ||
+            shown_.palette != vga.palette) {
+            appendKittyImage(vga, *screen.imageBox, bytes);
+            shown_.picture = vga.picture;
+            shown_.palette = vga.palette;
+            shown_.imageShown = true;
+        }
+    } else if (shown_.imageShown) {
+        appendKittyDelete(bytes);
+        shown_.imageShown = false;
+    }
+    shown_.imageBox = screen.imageBox;
+
+    const Screen& before = shown_.screen;
+    const bool wasVisible = shown_.valid && before.cursorVisible && !cellsChanged;
+    if (screen.cursorVisible) {
+        if (!bytes.empty() || !wasVisible || before.cursorRow != screen.cursorRow ||
+            before.cursorColumn != screen.cursorColumn)
+            appendPosition(bytes, screen.cursorRow, screen.cursorColumn);
+        if (full || !shown_.screen.cursorVisible || before.cursorShape != screen.cursorShape)
+            bytes += cursorShapeBytes(screen.cursorShape, dialect_);
+        if (!wasVisible) bytes += "\x1b[?25h";
+    } else if (full || (shown_.valid && before.cursorVisible)) {
+        bytes += "\x1b[?25l";
+    }
+
+    // The bell is the terminal's; a burst of them rings a few times only.
+    if (vga.bells != bellsRung_) {
+        const unsigned n = vga.bells - bellsRung_;
+        bytes.append(n > 3 ? 3 : n, '\a');
+        bellsRung_ = vga.bells;
+    }
+
+    shown_.screen = std::move(screen);
+    shown_.valid = true;
+    if (bytes.empty()) return;
+    output_.append(kSyncBegin);
+    output_.append(bytes);
+    output_.append(kSyncEnd);
+    if (!output_.writeSome()) hungUp_ = true;
+}
+
+int TerminalHost::pollTimeout() const {
+    int timeout = -1;
+    if (decoder_.holding()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lastInput_ + kEscWait - Clock::now());
+        timeout = static_cast<int>(std::max<long>(left.count() + 1, 0));
+    }
+    if (retakePending_) timeout = timeout < 0 ? 100 : std::min(timeout, 100);
+    return timeout;
+}
+
+void TerminalHost::waitForTerminal(int timeoutMs, bool forOutput) {
+    pollfd fds[2] = {{device_->fd(), static_cast<short>(POLLIN | (forOutput ? POLLOUT : 0)), 0},
+                     {signalWakeFd(), POLLIN, 0}};
+    // A hang-up shows as a failed read on the next look.
+    ::poll(fds, signalWakeFd() >= 0 ? 2 : 1, timeoutMs);
+}
+
+bool TerminalHost::waitForKey(pc::Pc& pc) {
+    for (;;) {
+        pump(pc);
+        if (pc.keyboard.hasKey()) return true;
+        if (hungUp_ || released_) return false;
+        present(pc);
+        waitForTerminal(pollTimeout(), !output_.empty());
+    }
+}
+
+bool TerminalHost::showNow(pc::Pc& pc, int milliseconds) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        present(pc);
+        if (output_.empty() && !retakePending_) return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || hungUp_) return false;
+        waitForTerminal(static_cast<int>(left.count()), true);
+        pump(pc);
+    }
+}
+
+void TerminalHost::shutdown(pc::Pc&) {
+    if (released_) return;
+    released_ = true;
+    output_.discard();
+    device_->giveBack();
+}
+
+std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path, const Options& options,
+                                                   const RunSettings& settings, std::string& whyNot) {
+    const Environment environment = Environment::current();
+    if (environment.term == "dumb") {
+        whyNot = "the terminal (TERM=dumb) cannot place the cursor";
+        return nullptr;
+    }
+    auto device = TerminalDevice::open(path, whyNot);
+    if (!device) return nullptr;
+    const Dialect dialect = dialectForTerm(environment.term);
+    device->take(basicEnterBytes(dialect), basicLeaveBytes(dialect, false, false));
+
+    // Ask, and wait for the answers a little; keys typed meanwhile are kept.
+    Answers answers;
+    std::vector<pc::KeyPress> early;
+    KeyDecoder decoder(dialect);
+    writeWithin(device->fd(), probeQueries(dialect), kProbeMilliseconds);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kProbeMilliseconds);
+    while (!answers.deviceAttributes) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{device->fd(), POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buffer[1024];
+        const ssize_t n = ::read(device->fd(), buffer, sizeof buffer);
+        if (n <= 0) {
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            break;
+        }
+        std::vector<TerminalInput> items;
+        decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), items);
+        for (const TerminalInput& item : items) {
+            if (item.kind == TerminalInput::Kind::reply) noteAnswer(item.reply, answers);
+            else if (item.kind == TerminalInput::Kind::key) early.push_back(item.key);
+        }
+    }
+    const Capabilities capabilities = decideCapabilities(answers, environment, options.terminalGraphics);
+    return std::make_unique<TerminalHost>(settings, std::move(device), capabilities, std::move(decoder), dialect,
+                                          std::move(early));
+}
+
+std::unique_ptr<HostBase> createTerminalHost(const Options& options, const RunSettings& settings,
+                                             std::string& whyNot) {
+    return createTerminalHostOn("/dev/tty", options, settings, whyNot);
+}
+
+}  // namespace host::terminal

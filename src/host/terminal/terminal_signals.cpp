@@ -1,0 +1,175 @@
+#include "host/terminal/terminal_signals.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <cstdlib>
+#include <algorithm>
+#include <exception>
+
+namespace host::terminal {
+namespace {
+
+constexpr int kTerminating[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
+                                SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
+constexpr int kMaxSignal = 65;
+
+volatile std::sig_atomic_t gFd = -1;
+termios gSaved{};
+char gLeave[512];
+std::size_t gLeaveLength = 0;
+volatile std::sig_atomic_t gResized = 0;
+volatile std::sig_atomic_t gContinued = 0;
+int gWake[2] = {-1, -1};
+struct sigaction gPrevious[kMaxSignal];
+bool gInstalled[kMaxSignal];
+std::terminate_handler gPreviousTerminate = nullptr;
+bool gActive = false;
+
+void wake() {
+    if (gWake[1] >= 0) {
+        const ssize_t ignored = ::write(gWake[1], "x", 1);
+        (void)ignored;
+    }
+}
+
+void writeAllNow(int fd, const char* bytes, std::size_t length) {
+    int stalls = 0;
+    while (length > 0) {
+        const ssize_t n = ::write(fd, bytes, length);
+        if (n > 0) {
+            bytes += n;
+            length -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN && ++stalls <= 20) {
+            // The terminal is behind; wait a little for it, not forever.
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 50);
+            continue;
+        }
+        return;
+    }
+}
+
+void onTerminate(int sig) {
+    const int savedErrno = errno;
+    restoreTerminalNow();
+    // Whatever was there before us (the default, or a sanitizer's report)
+    // now acts; SA_NODEFER lets it act at once.
+    sigaction(sig, &gPrevious[sig], nullptr);
+    raise(sig);
+    errno = savedErrno;
+}
+
+void onStop(int) {
+    const int savedErrno = errno;
+    restoreTerminalNow();
+    struct sigaction ours {};
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, &ours);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);  // stopped here until SIGCONT
+    sigaction(SIGTSTP, &ours, nullptr);
+    gContinued = 1;
+    wake();
+    errno = savedErrno;
+}
+
+void onNote(int sig) {
+    const int savedErrno = errno;
+    if (sig == SIGWINCH) gResized = 1;
+    if (sig == SIGCONT) gContinued = 1;
+    wake();
+    errno = savedErrno;
+}
+
+[[noreturn]] void onUncaught() {
+    restoreTerminalNow();
+    if (gPreviousTerminate) gPreviousTerminate();
+    std::abort();
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+    struct sigaction previous {};
+    sigaction(sig, nullptr, &previous);
+    // A signal ignored when we started stays ignored, as a shell or nohup
+    // meant it to be.
+    if (previous.sa_handler == SIG_IGN && !(previous.sa_flags & SA_SIGINFO) && sig != SIGWINCH && sig != SIGCONT)
+        return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    if (sigaction(sig, &action, &gPrevious[sig]) == 0) gInstalled[sig] = true;
+}
+
+}  // namespace
+
+void installSignalHandlers(int fd, const termios& saved, std::string_view leaveBytes) {
+    // Updated with the handlers out of the way, so none sees half of it.
+    gFd = -1;
+    gSaved = saved;
+    gLeaveLength = std::min(leaveBytes.size(), sizeof gLeave);
+    std::memcpy(gLeave, leaveBytes.data(), gLeaveLength);
+    if (gWake[0] < 0 && ::pipe2(gWake, O_NONBLOCK | O_CLOEXEC) != 0) gWake[0] = gWake[1] = -1;
+    gFd = fd;
+    if (gActive) return;
+    gActive = true;
+    for (const int sig : kTerminating) install(sig, onTerminate, SA_NODEFER);
+    install(SIGTSTP, onStop, SA_RESTART);
+    install(SIGWINCH, onNote, SA_RESTART);
+    install(SIGCONT, onNote, SA_RESTART);
+    gPreviousTerminate = std::set_terminate(onUncaught);
+}
+
+void removeSignalHandlers() {
+    gActive = false;
+    for (int sig = 0; sig < kMaxSignal; ++sig)
+        if (gInstalled[sig]) {
+            sigaction(sig, &gPrevious[sig], nullptr);
+            gInstalled[sig] = false;
+        }
+    if (gPreviousTerminate) std::set_terminate(gPreviousTerminate);
+    gPreviousTerminate = nullptr;
+    gFd = -1;
+}
+
+void restoreTerminalNow() {
+    const int fd = gFd;
+    if (fd < 0) return;
+    writeAllNow(fd, gLeave, gLeaveLength);
+    tcsetattr(fd, TCSANOW, &gSaved);
+}
+
+bool takeResizedNote() {
+    const bool r = gResized != 0;
+    gResized = 0;
+    return r;
+}
+
+bool takeContinuedNote() {
+    const bool c = gContinued != 0;
+    gContinued = 0;
+    return c;
+}
+
+int signalWakeFd() { return gWake[0]; }
+
+void drainSignalWake() {
+    char buffer[64];
+    while (gWake[0] >= 0 && ::read(gWake[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+}  // namespace host::terminal

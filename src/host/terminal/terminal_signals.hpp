@@ -1,0 +1,29 @@
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace host::terminal {
+
+// The process-wide part of owning the terminal: whatever ends or stops the
+// process gives the terminal back first. The termination signals and the
+// fatal ones restore it from the handler (only async-signal-safe calls) and
+// then take their default action; an uncaught exception does the same on its
+// way to abort; SIGTSTP restores it and stops; SIGCONT and SIGWINCH only
+// leave a note for the host, which takes the terminal again and redraws.
+void installSignalHandlers(int fd, const termios& saved, std::string_view leaveBytes);
+void removeSignalHandlers();
+
+// Gives the terminal back now, as the handlers do. Safe in a signal handler.
+void restoreTerminalNow();
+
+// Notes left by the handlers, cleared by reading them.
+bool takeResizedNote();
+bool takeContinuedNote();
+
+// Readable whenever a note has been left, so a poll wakes up for it.
+int signalWakeFd();
+void drainSignalWake();
+
+}  // namespace host::terminal

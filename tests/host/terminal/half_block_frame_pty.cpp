@@ -1,0 +1,86 @@
+// The 200th frame of the animation as a terminal shows it, cell by cell.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/starfield.hpp"
+#include "host/terminal/terminal_host.hpp"
+#include "host/terminal/vterm_pty.hpp"
+#include "runtime/display/display.hpp"
+#include "runtime/machine.hpp"
+#include "runtime/random/random.hpp"
+
+namespace {
+
+using testing_support::VtermPty;
+
+// The brightest pixel of a rectangle of the picture, as 8-bit RGB.
+VtermPty::Rgb brightest(const pc::Vga& vga, int x0, int x1, int y0, int y1) {
+    VtermPty::Rgb best{-1, -1, -1};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const pc::Rgb6 e = vga.palette[vga.picture[static_cast<std::size_t>(y * 320 + x)]];
+            const VtermPty::Rgb c{(e.red * 255 + 31) / 63, (e.green * 255 + 31) / 63, (e.blue * 255 + 31) / 63};
+            if (c.red + c.green + c.blue > best.red + best.green + best.blue) best = c;
+        }
+    return best;
+}
+
+TEST(HalfBlockFrame, The200thFrameIsWhatThePictureImplies) {
+    ::setenv("TERM", "xterm-256color", 1);
+    constexpr int kColumns = 160, kRows = 50, kStars = 1760;
+    VtermPty t(kColumns, kRows);
+    host::Options options;
+    options.terminalGraphics = host::TerminalGraphics::halfblock;
+    std::string whyNot;
+    auto terminal = host::terminal::createTerminalHostOn(t.slavePath(), options, host::RunSettings{}, whyNot);
+    ASSERT_TRUE(terminal) << whyNot;
+
+    pc::Pc pc;
+    pc.host = terminal.get();
+    runtime::attachMachine(&pc);
+    runtime::setRandomState(runtime::kRandomStartState);
+    runtime::setScreenMode(13);
+    app::StarTable stars;
+    app::allocateStars(stars, kStars - 1);
+    for (app::Integer i = 0; i < kStars; ++i) {
+        app::spawn(stars, i);
+        app::setInitialDepth(stars, i);
+    }
+    app::writePaletteRamp(kStars);
+    for (int frame = 1; frame <= 200; ++frame) {
+        app::drawFrame(stars, kStars - 1);
+        terminal->frameDone(pc);
+    }
+    ASSERT_TRUE(terminal->showNow(pc, 10000));
+    t.settle();
+
+    // The 4:3 picture on cells twice as tall as wide: 50 rows of two pixel
+    // rows each, 133 columns, centred.
+    const int columns = 133, left = (kColumns - columns) / 2;
+    int mismatches = 0;
+    {
+        std::lock_guard<std::mutex> lock(t.lock());
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                const VTermScreenCell cell = t.at(r, c);
+                VtermPty::Rgb upper{0, 0, 0}, lower{0, 0, 0};
+                const int i = c - left;
+                if (i >= 0 && i < columns) {
+                    const int x0 = i * 320 / columns, x1 = (i + 1) * 320 / columns;
+                    upper = brightest(pc.vga, x0, x1, (2 * r) * 200 / 100, (2 * r + 1) * 200 / 100);
+                    lower = brightest(pc.vga, x0, x1, (2 * r + 1) * 200 / 100, (2 * r + 2) * 200 / 100);
+                }
+                const bool ok = cell.chars[0] == 0x2580
+                                    ? t.rgb(cell.fg) == upper && t.rgb(cell.bg) == lower
+                                    : (cell.chars[0] == ' ' || cell.chars[0] == 0) && upper == lower &&
+                                          t.rgb(cell.bg) == upper;
+                if (!ok && ++mismatches <= 5) ADD_FAILURE() << "cell " << r << "," << c;
+            }
+    }
+    EXPECT_EQ(mismatches, 0);
+    terminal->shutdown(pc);
+    runtime::attachMachine(nullptr);
+}
+
+}  // namespace

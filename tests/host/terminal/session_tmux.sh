@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Whole sessions in a shell under tmux: the terminal is left exactly as it
+# was found, whichever way the program ends.
+set -u
+. "$(dirname "$0")/tmux_support.sh"
+
+run_in_shell() {  # the modes before and after, the status, then a marker
+  start_pane "bash --norc --noprofile -c 'stty -a >$dir/before; $bin --display=terminal; echo \$? >$dir/status; stty -a >$dir/after; echo ENDED; exec sleep 60'"
+  wait_for 'shows "Number of stars (0 to end, 1760 = max):"' || fail "$1: no prompt"
+}
+ended() {
+  wait_for 'shows ENDED' || fail "$1: the program did not end"
+  in_alternate_screen && fail "$1: still in the alternate screen"
+  cursor_shown || fail "$1: the cursor is still hidden"
+  cmp -s "$dir/before" "$dir/after" || fail "$1: the terminal modes changed: $(diff "$dir/before" "$dir/after")"
+}
+
+# 100 stars, Enter, a key: the closing line stays on the shell's screen.
+run_in_shell session
+tm send-keys -t t 100 Enter
+wait_for shows_picture || fail "session: no picture"
+in_alternate_screen || fail "session: the animation is not in the alternate screen"
+tm send-keys -t t x
+ended session
+[ "$(cat "$dir/status")" = 0 ] || fail "session: status $(cat "$dir/status")"
+screen | head -1 | grep -qx 'Tervana starfield by Mossbell!' || fail "session: no closing line on the first row"
+tm kill-server
+
+# SIGTERM during the animation, and at the prompt.
+for when in animation prompt; do
+  run_in_shell "SIGTERM at the $when"
+  if [ $when = animation ]; then
+    tm send-keys -t t 100 Enter
+    wait_for shows_picture || fail "SIGTERM at the $when: no picture"
+  fi
+  pid=$(program_pid)
+  [ -n "$pid" ] && kill -TERM "$pid"
+  ended "SIGTERM at the $when"
+  [ "$(cat "$dir/status")" = 143 ] || fail "SIGTERM at the $when: status $(cat "$dir/status")"
+  tm kill-server
+done
+finish

@@ -1,0 +1,249 @@
+#pragma once
+
+// A real terminal for the tests: libvterm reading the far side of a
+// pseudo-terminal, answering the program's questions as a terminal would.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/cp437.hpp"
+
+extern char** environ;
+
+namespace testing_support {
+
+class VtermPty {
+public:
+    VtermPty(int columns, int rows) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        int slave = -1;
+        char name[128];
+        if (openpty(&master_, &slave, name, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+        slavePath_ = name;
+        // The far side of the terminal stays open in the test, so the
+        // program's modes can be read before and after it runs.
+        slave_ = slave;
+        fcntl(master_, F_SETFD, FD_CLOEXEC);
+        fcntl(slave_, F_SETFD, FD_CLOEXEC);
+        vt_ = vterm_new(rows, columns);
+        vterm_set_utf8(vt_, 1);
+        vterm_output_set_callback(vt_, &VtermPty::onOutput, this);
+        screen_ = vterm_obtain_screen(vt_);
+        static const VTermScreenCallbacks callbacks = [] {
+            VTermScreenCallbacks c{};
+            c.settermprop = &VtermPty::onProp;
+            return c;
+        }();
+        vterm_screen_set_callbacks(screen_, &callbacks, this);
+        vterm_screen_enable_altscreen(screen_, 1);
+        vterm_screen_reset(screen_, 1);
+        reader_ = std::thread([this] { readLoop(); });
+    }
+
+    ~VtermPty() {
+        stop_ = true;
+        reader_.join();
+        vterm_free(vt_);
+        ::close(slave_);
+        ::close(master_);
+    }
+
+    const std::string& slavePath() const { return slavePath_; }
+
+    // Starts a program with this terminal as its controlling terminal and
+    // its standard input and output.
+    pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            bool drop = false;
+            for (const char* name : {"TERM=", "COLORTERM=", "TMUX=", "TERM_PROGRAM=", "DISPLAY=", "WAYLAND_DISPLAY="})
+                drop = drop || entry.rfind(name, 0) == 0;
+            if (!drop) environment.push_back(entry);
+        }
+        environment.push_back("TERM=xterm-256color");
+        environment.insert(environment.end(), env.begin(), env.end());
+        std::vector<char*> argv, envp;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        const char* path = slavePath_.c_str();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setsid();
+            const int fd = ::open(path, O_RDWR);
+            if (fd < 0) _exit(126);
+            ioctl(fd, TIOCSCTTY, 0);
+            dup2(fd, 0);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            if (fd > 2) ::close(fd);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // The exit status, or -1 when the program is still running after the time.
+    static int waitForExit(pid_t pid, int milliseconds, int* signal = nullptr) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        for (;;) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                if (signal) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    void type(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+            if (n <= 0) return;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+
+    void resize(int columns, int rows) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        vterm_set_size(vt_, rows, columns);
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master_, TIOCSWINSZ, &size);  // the program's group gets SIGWINCH
+    }
+
+    // Waits until the screen satisfies the condition (looked at under the
+    // terminal's lock).
+    bool waitFor(const std::function<bool()>& condition, int milliseconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (condition()) return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // Waits until everything written to the terminal has been read.
+    void settle() {
+        for (int quiet = 0; quiet < 3;) {
+            int pending = 0;
+            ioctl(master_, FIONREAD, &pending);
+            quiet = pending == 0 ? quiet + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // These read the screen; call them inside waitFor's condition or after
+    // settle().
+    std::string row(int r) const {
+        int columns = 0, rows = 0;
+        vterm_get_size(vt_, &rows, &columns);
+        std::string text;
+        for (int c = 0; c < columns; ++c) {
+            const VTermScreenCell cell = at(r, c);
+            host::appendUtf8(text, cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]));
+        }
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    bool shows(const std::string& text) const {
+        int columns = 0, rows = 0;
+        vterm_get_size(vt_, &rows, &columns);
+        for (int r = 0; r < rows; ++r)
+            if (row(r).find(text) != std::string::npos) return true;
+        return false;
+    }
+    VTermScreenCell at(int r, int c) const {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+        return cell;
+    }
+    struct Rgb {
+        int red, green, blue;
+        friend bool operator==(const Rgb&, const Rgb&) = default;
+    };
+    Rgb rgb(VTermColor colour) const {
+        vterm_screen_convert_color_to_rgb(screen_, &colour);
+        return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+    }
+    bool altScreen() const { return altScreen_; }
+    bool cursorVisible() const { return cursorVisible_; }
+    int cursorShape() const { return cursorShape_; }
+
+    termios modes() const {
+        termios t{};
+        tcgetattr(slave_, &t);
+        return t;
+    }
+    std::mutex& lock() { return mutex_; }
+
+private:
+    static void onOutput(const char* bytes, size_t length, void* user) {
+        // The terminal's answers to the program's questions.
+        auto* self = static_cast<VtermPty*>(user);
+        const ssize_t ignored = ::write(self->master_, bytes, length);
+        (void)ignored;
+    }
+    static int onProp(VTermProp prop, VTermValue* value, void* user) {
+        auto* self = static_cast<VtermPty*>(user);
+        if (prop == VTERM_PROP_ALTSCREEN) self->altScreen_ = value->boolean;
+        if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean;
+        if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape_ = value->number;
+        return 1;
+    }
+    void readLoop() {
+        char buffer[65536];
+        while (!stop_) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slavePath_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    bool altScreen_ = false;
+    bool cursorVisible_ = true;
+    int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+    std::mutex mutex_;
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+};
+
+}  // namespace testing_support
