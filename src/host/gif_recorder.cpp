@@ -26,14 +26,16 @@ ColourMap colourMap(const std::array<pc::Rgb6, 256>& palette) {
 
 }  // namespace
 
-GifRecorder::GifRecorder(std::string path, int fps) : path_(std::move(path)), fps_(fps > 0 ? fps : 70) {}
+GifRecorder::GifRecorder(std::string path, int fps)
+    : path_(std::move(path)), fps_(fps > 0 ? fps : 70) {}
 
 GifRecorder::~GifRecorder() {
     if (gif_) EGifCloseFile(gif_, nullptr);
 }
 
 void GifRecorder::fail(const std::string& what, int error) {
-    if (error_.empty()) error_ = "cannot write " + path_ + ": " + what + " (" + GifErrorString(error) + ")";
+    if (error_.empty())
+        error_ = "cannot write " + path_ + ": " + what + " (" + GifErrorString(error) + ")";
     if (gif_) EGifCloseFile(gif_, nullptr);
     gif_ = nullptr;
 }
@@ -54,14 +56,16 @@ void GifRecorder::addFrame(const std::array<std::uint8_t, pc::kPictureBytes>& pi
         screenPalette_ = palette;
         const ColourMap map = colourMap(palette);
         if (!map) return fail("out of memory", E_GIF_ERR_NOT_ENOUGH_MEM);
-        if (EGifPutScreenDesc(gif_, pc::kPictureWidth, pc::kPictureHeight, 8, 0, map.get()) == GIF_ERROR)
+        if (EGifPutScreenDesc(gif_, pc::kPictureWidth, pc::kPictureHeight, 8, 0, map.get()) ==
+            GIF_ERROR)
             return fail("cannot write the screen", gif_->Error);
         // Loop for ever, as shared animations do.
         static const GifByteType application[] = "NETSCAPE2.0";
         static const GifByteType loop[] = {1, 0, 0};
         if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
             EGifPutExtensionBlock(gif_, 11, application) == GIF_ERROR ||
-            EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR || EGifPutExtensionTrailer(gif_) == GIF_ERROR)
+            EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR ||
+            EGifPutExtensionTrailer(gif_) == GIF_ERROR)
             return fail("cannot write the loop", gif_->Error);
     }
 
@@ -81,7 +85,8 @@ void GifRecorder::addFrame(const std::array<std::uint8_t, pc::kPictureBytes>& pi
         local = colourMap(palette);
         if (!local) return fail("out of memory", E_GIF_ERR_NOT_ENOUGH_MEM);
     }
-    if (EGifPutImageDesc(gif_, 0, 0, pc::kPictureWidth, pc::kPictureHeight, false, local.get()) == GIF_ERROR)
+    if (EGifPutImageDesc(gif_, 0, 0, pc::kPictureWidth, pc::kPictureHeight, false, local.get()) ==
+        GIF_ERROR)
         return fail("cannot write a frame", gif_->Error);
     std::array<GifPixelType, pc::kPictureWidth> row{};
     for (int y = 0; y < pc::kPictureHeight; ++y) {

@@ -14,7 +14,7 @@ namespace host {
 // per frame in the palette the program has set, each shown for its share
 // of the frame rate.
 class GifRecorder {
-public:
+  public:
     GifRecorder(std::string path, int fps);
     ~GifRecorder();
     GifRecorder(const GifRecorder&) = delete;
@@ -28,7 +28,7 @@ public:
 
     long frames() const { return frames_; }
 
-private:
+  private:
     void fail(const std::string& what, int error);
     // The delay of a frame in hundredths of a second, chosen so that the
     // delays add up to the true running time at any frame rate.

@@ -34,7 +34,8 @@ struct Gif {
 };
 
 std::string temporaryPath(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name)).string();
+    return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name))
+        .string();
 }
 
 TEST(GifRecorder, FramesPalettesAndDelays) {
@@ -45,7 +46,8 @@ TEST(GifRecorder, FramesPalettesAndDelays) {
     {
         host::GifRecorder recorder(path, 70);
         for (int frame = 0; frame < 3; ++frame) {
-            picture[static_cast<std::size_t>(frame * 1000 + 7)] = static_cast<std::uint8_t>(200 + frame);
+            picture[static_cast<std::size_t>(frame * 1000 + 7)] =
+                static_cast<std::uint8_t>(200 + frame);
             if (frame == 2) palette[201] = {1, 2, 3};
             recorder.addFrame(picture, palette);
         }
@@ -106,7 +108,8 @@ TEST(GifRecorder, RecordsEveryFrameOfTheProgram) {
     ASSERT_NE(gif.file, nullptr);
     EXPECT_EQ(gif.file->ImageCount, 12);
     const SavedImage& last = gif.file->SavedImages[11];
-    EXPECT_GT(std::count_if(last.RasterBits, last.RasterBits + pc::kPictureBytes, [](GifByteType p) { return p != 0; }),
+    EXPECT_GT(std::count_if(last.RasterBits, last.RasterBits + pc::kPictureBytes,
+                            [](GifByteType p) { return p != 0; }),
               1000);
     std::filesystem::remove(path);
 }

@@ -31,7 +31,9 @@ void resize(Frame& frame, int width, int height, int squareWidth, int squareHeig
     frame.pixels.assign(static_cast<std::size_t>(width * height), 0xFF000000u);
 }
 
-bool isBlank(std::uint8_t c) { return c == ' ' || c == 0 || c == 0xFF; }
+bool isBlank(std::uint8_t c) {
+    return c == ' ' || c == 0 || c == 0xFF;
+}
 
 // One cell of glyph rows; each glyph column is `stretch` pixels wide, and a
 // ninth column follows when `ninth` is set.
@@ -50,27 +52,33 @@ void drawCell(Frame& frame, int x, int y, std::uint8_t character, std::uint32_t 
     }
 }
 
-void fillRows(Frame& frame, int x, int y, int width, int firstRow, int lastRow, std::uint32_t colour) {
+void fillRows(Frame& frame, int x, int y, int width, int firstRow, int lastRow,
+              std::uint32_t colour) {
     for (int row = firstRow; row <= lastRow; ++row)
-        std::fill_n(&frame.pixels[static_cast<std::size_t>((y + row) * frame.width + x)], width, colour);
+        std::fill_n(&frame.pixels[static_cast<std::size_t>((y + row) * frame.width + x)], width,
+                    colour);
 }
 
 void composeText(const pc::Vga& vga, BlinkPhase blink, Frame& frame) {
     const int cellWidth = 9;
-    resize(frame, vga.columns * cellWidth, vga.rows * kCellHeight, 80 * cellWidth, vga.rows * kCellHeight);
+    resize(frame, vga.columns * cellWidth, vga.rows * kCellHeight, 80 * cellWidth,
+           vga.rows * kCellHeight);
     for (int row = 0; row < vga.rows; ++row)
         for (int column = 0; column < vga.columns; ++column) {
             const pc::TextCell& cell = vga.cell(row, column);
             // Bit 7 makes the character blink; the background has 8 colours.
             const bool blinking = (cell.attribute & 0x80) != 0;
             drawCell(frame, column * cellWidth, row * kCellHeight, cell.character,
-                     attributeColour(cell.attribute & 15), attributeColour((cell.attribute >> 4) & 7), 1,
-                     true, !blinking || blink.textOn);
+                     attributeColour(cell.attribute & 15),
+                     attributeColour((cell.attribute >> 4) & 7), 1, true,
+                     !blinking || blink.textOn);
         }
     if (vga.cursorVisible && blink.cursorOn && vga.cursorRow >= 0 && vga.cursorRow < vga.rows &&
         vga.cursorColumn >= 0 && vga.cursorColumn < vga.columns) {
-        const int first = vga.cursorShape == pc::CursorShape::underline ? kCellHeight - 1 : kCellHeight / 2;
-        const std::uint32_t colour = attributeColour(vga.cell(vga.cursorRow, vga.cursorColumn).attribute & 15);
+        const int first =
+            vga.cursorShape == pc::CursorShape::underline ? kCellHeight - 1 : kCellHeight / 2;
+        const std::uint32_t colour =
+            attributeColour(vga.cell(vga.cursorRow, vga.cursorColumn).attribute & 15);
         fillRows(frame, vga.cursorColumn * cellWidth, vga.cursorRow * kCellHeight, cellWidth, first,
                  kCellHeight - 1, colour);
     }
@@ -98,7 +106,8 @@ void composePicture(const pc::Vga& vga, Frame& frame) {
     for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = argb(vga.palette[i]);
     if (!hasText(vga)) {
         resize(frame, pc::kPictureWidth, pc::kPictureHeight, pc::kPictureWidth, pc::kPictureHeight);
-        for (std::size_t i = 0; i < vga.picture.size(); ++i) frame.pixels[i] = colours[vga.picture[i]];
+        for (std::size_t i = 0; i < vga.picture.size(); ++i)
+            frame.pixels[i] = colours[vga.picture[i]];
         return;
     }
     // With text on it, the picture is sent at the doubled size the monitor
@@ -123,14 +132,20 @@ BlinkPhase blinkPhaseAt(double seconds) {
 void composeFrame(const pc::Vga& vga, BlinkPhase blink, Frame& frame) {
     switch (vga.biosMode) {
         case pc::kBiosText40:
-        case pc::kBiosText80: composeText(vga, blink, frame); break;
-        case pc::kBiosGraphics320: composePicture(vga, frame); break;
+        case pc::kBiosText80:
+            composeText(vga, blink, frame);
+            break;
+        case pc::kBiosGraphics320:
+            composePicture(vga, frame);
+            break;
         case pc::kBiosGraphics640:
             // Nothing ever draws in this mode; only text can stand on it.
             resize(frame, 640, 480, 640, 480);
             overlayText(vga, frame, 8, 1);
             break;
-        default: resize(frame, 640, 480, 640, 480); break;
+        default:
+            resize(frame, 640, 480, 640, 480);
+            break;
     }
 }
 

@@ -31,7 +31,8 @@ std::vector<std::uint8_t> readCompressed(const char* path) {
     std::vector<std::uint8_t> data;
     std::uint8_t buffer[65536];
     int n = 0;
-    while ((n = gzread(file, buffer, sizeof buffer)) > 0) data.insert(data.end(), buffer, buffer + n);
+    while ((n = gzread(file, buffer, sizeof buffer)) > 0)
+        data.insert(data.end(), buffer, buffer + n);
     const bool failed = n < 0;
     gzclose(file);
     if (failed) throw std::runtime_error(std::string("cannot read ") + path);
@@ -40,7 +41,7 @@ std::vector<std::uint8_t> readCompressed(const char* path) {
 
 // A reader over one table of the file; every table states its own byte order.
 class Table {
-public:
+  public:
     Table(const std::vector<std::uint8_t>& data, std::uint32_t offset) : data_(data), at_(offset) {
         format_ = u32(false);
     }
@@ -65,7 +66,7 @@ public:
     }
     std::size_t position() const { return at_; }
 
-private:
+  private:
     void need(std::size_t n) const {
         if (at_ + n > data_.size()) throw std::runtime_error("truncated font file");
     }
@@ -73,8 +74,10 @@ private:
         need(4);
         const std::uint8_t* p = &data_[at_];
         at_ += 4;
-        return big ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3])
-                   : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
+        return big ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
+                      std::uint32_t{p[2]} << 8 | p[3])
+                   : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 |
+                      std::uint32_t{p[1]} << 8 | p[0]);
     }
     const std::vector<std::uint8_t>& data_;
     std::size_t at_;
@@ -86,9 +89,10 @@ struct Metrics {
 };
 
 class PcfFont {
-public:
+  public:
     explicit PcfFont(std::vector<std::uint8_t> data) : data_(std::move(data)) {
-        if (data_.size() < 8 || data_[0] != 1 || data_[1] != 'f' || data_[2] != 'c' || data_[3] != 'p')
+        if (data_.size() < 8 || data_[0] != 1 || data_[1] != 'f' || data_[2] != 'c' ||
+            data_[3] != 'p')
             throw std::runtime_error("not a PCF font");
         Table header(data_, 4);  // the table count, read as if it were a format
         const std::uint32_t count = header.format();
@@ -112,10 +116,12 @@ public:
 
     std::optional<int> glyphIndex(char32_t c) const {
         const int byte1 = static_cast<int>(c >> 8), byte2 = static_cast<int>(c & 0xFF);
-        if (byte1 < minByte1_ || byte1 > maxByte1_ || byte2 < minByte2_ || byte2 > maxByte2_) return {};
-        const std::size_t i = static_cast<std::size_t>((byte1 - minByte1_) * (maxByte2_ - minByte2_ + 1) +
-                                                       (byte2 - minByte2_));
-        if (i >= encoding_.size() || encoding_[i] == 0xFFFF || encoding_[i] >= metrics_.size()) return {};
+        if (byte1 < minByte1_ || byte1 > maxByte1_ || byte2 < minByte2_ || byte2 > maxByte2_)
+            return {};
+        const std::size_t i = static_cast<std::size_t>(
+            (byte1 - minByte1_) * (maxByte2_ - minByte2_ + 1) + (byte2 - minByte2_));
+        if (i >= encoding_.size() || encoding_[i] == 0xFFFF || encoding_[i] >= metrics_.size())
+            return {};
         return encoding_[i];
     }
     const Metrics& metrics(int glyph) const { return metrics_.at(static_cast<std::size_t>(glyph)); }
@@ -126,20 +132,20 @@ public:
         const int widthBits = m.right - m.left;
         const int rowBytes = (widthBits + 7) / 8;
         const int paddedRow = (rowBytes + padding_ - 1) / padding_ * padding_;
-        const std::size_t at =
-            bitmapStart_ + offsets_.at(static_cast<std::size_t>(glyph)) +
-            static_cast<std::size_t>(y * paddedRow) + static_cast<std::size_t>(byteIndex(x / 8));
+        const std::size_t at = bitmapStart_ + offsets_.at(static_cast<std::size_t>(glyph)) +
+                               static_cast<std::size_t>(y * paddedRow) +
+                               static_cast<std::size_t>(byteIndex(x / 8));
         if (at >= data_.size()) throw std::runtime_error("glyph outside the font file");
         const std::uint8_t byte = data_[at];
         return msbFirst_ ? (byte >> (7 - x % 8)) & 1 : (byte >> (x % 8)) & 1;
     }
 
-private:
+  private:
     struct Entry {
         std::uint32_t type, offset;
     };
-    static constexpr std::uint32_t kAccelerators = 2, kMetrics = 4, kBitmaps = 8,
-                                   kEncodings = 32, kBdfAccelerators = 256;
+    static constexpr std::uint32_t kAccelerators = 2, kMetrics = 4, kBitmaps = 8, kEncodings = 32,
+                                   kBdfAccelerators = 256;
 
     std::optional<std::uint32_t> find(std::uint32_t type) const {
         for (const Entry& e : tables_)

@@ -5,8 +5,12 @@
 namespace host::window {
 namespace {
 
-int ceilDiv(long a, long b) { return static_cast<int>((a + b - 1) / b); }
-int roundDiv(long a, long b) { return static_cast<int>((2 * a + b) / (2 * b)); }
+int ceilDiv(long a, long b) {
+    return static_cast<int>((a + b - 1) / b);
+}
+int roundDiv(long a, long b) {
+    return static_cast<int>((2 * a + b) / (2 * b));
+}
 
 }  // namespace
 

@@ -23,24 +23,42 @@ struct PhysicalKey {
 };
 
 constexpr PhysicalKey kKeys[] = {
-    {SDL_SCANCODE_A, 0x1E, false, Group::typing}, {SDL_SCANCODE_B, 0x30, false, Group::typing},
-    {SDL_SCANCODE_C, 0x2E, false, Group::typing}, {SDL_SCANCODE_D, 0x20, false, Group::typing},
-    {SDL_SCANCODE_E, 0x12, false, Group::typing}, {SDL_SCANCODE_F, 0x21, false, Group::typing},
-    {SDL_SCANCODE_G, 0x22, false, Group::typing}, {SDL_SCANCODE_H, 0x23, false, Group::typing},
-    {SDL_SCANCODE_I, 0x17, false, Group::typing}, {SDL_SCANCODE_J, 0x24, false, Group::typing},
-    {SDL_SCANCODE_K, 0x25, false, Group::typing}, {SDL_SCANCODE_L, 0x26, false, Group::typing},
-    {SDL_SCANCODE_M, 0x32, false, Group::typing}, {SDL_SCANCODE_N, 0x31, false, Group::typing},
-    {SDL_SCANCODE_O, 0x18, false, Group::typing}, {SDL_SCANCODE_P, 0x19, false, Group::typing},
-    {SDL_SCANCODE_Q, 0x10, false, Group::typing}, {SDL_SCANCODE_R, 0x13, false, Group::typing},
-    {SDL_SCANCODE_S, 0x1F, false, Group::typing}, {SDL_SCANCODE_T, 0x14, false, Group::typing},
-    {SDL_SCANCODE_U, 0x16, false, Group::typing}, {SDL_SCANCODE_V, 0x2F, false, Group::typing},
-    {SDL_SCANCODE_W, 0x11, false, Group::typing}, {SDL_SCANCODE_X, 0x2D, false, Group::typing},
-    {SDL_SCANCODE_Y, 0x15, false, Group::typing}, {SDL_SCANCODE_Z, 0x2C, false, Group::typing},
-    {SDL_SCANCODE_1, 0x02, false, Group::typing}, {SDL_SCANCODE_2, 0x03, false, Group::typing},
-    {SDL_SCANCODE_3, 0x04, false, Group::typing}, {SDL_SCANCODE_4, 0x05, false, Group::typing},
-    {SDL_SCANCODE_5, 0x06, false, Group::typing}, {SDL_SCANCODE_6, 0x07, false, Group::typing},
-    {SDL_SCANCODE_7, 0x08, false, Group::typing}, {SDL_SCANCODE_8, 0x09, false, Group::typing},
-    {SDL_SCANCODE_9, 0x0A, false, Group::typing}, {SDL_SCANCODE_0, 0x0B, false, Group::typing},
+    {SDL_SCANCODE_A, 0x1E, false, Group::typing},
+    {SDL_SCANCODE_B, 0x30, false, Group::typing},
+    {SDL_SCANCODE_C, 0x2E, false, Group::typing},
+    {SDL_SCANCODE_D, 0x20, false, Group::typing},
+    {SDL_SCANCODE_E, 0x12, false, Group::typing},
+    {SDL_SCANCODE_F, 0x21, false, Group::typing},
+    {SDL_SCANCODE_G, 0x22, false, Group::typing},
+    {SDL_SCANCODE_H, 0x23, false, Group::typing},
+    {SDL_SCANCODE_I, 0x17, false, Group::typing},
+    {SDL_SCANCODE_J, 0x24, false, Group::typing},
+    {SDL_SCANCODE_K, 0x25, false, Group::typing},
+    {SDL_SCANCODE_L, 0x26, false, Group::typing},
+    {SDL_SCANCODE_M, 0x32, false, Group::typing},
+    {SDL_SCANCODE_N, 0x31, false, Group::typing},
+    {SDL_SCANCODE_O, 0x18, false, Group::typing},
+    {SDL_SCANCODE_P, 0x19, false, Group::typing},
+    {SDL_SCANCODE_Q, 0x10, false, Group::typing},
+    {SDL_SCANCODE_R, 0x13, false, Group::typing},
+    {SDL_SCANCODE_S, 0x1F, false, Group::typing},
+    {SDL_SCANCODE_T, 0x14, false, Group::typing},
+    {SDL_SCANCODE_U, 0x16, false, Group::typing},
+    {SDL_SCANCODE_V, 0x2F, false, Group::typing},
+    {SDL_SCANCODE_W, 0x11, false, Group::typing},
+    {SDL_SCANCODE_X, 0x2D, false, Group::typing},
+    {SDL_SCANCODE_Y, 0x15, false, Group::typing},
+    {SDL_SCANCODE_Z, 0x2C, false, Group::typing},
+    {SDL_SCANCODE_1, 0x02, false, Group::typing},
+    {SDL_SCANCODE_2, 0x03, false, Group::typing},
+    {SDL_SCANCODE_3, 0x04, false, Group::typing},
+    {SDL_SCANCODE_4, 0x05, false, Group::typing},
+    {SDL_SCANCODE_5, 0x06, false, Group::typing},
+    {SDL_SCANCODE_6, 0x07, false, Group::typing},
+    {SDL_SCANCODE_7, 0x08, false, Group::typing},
+    {SDL_SCANCODE_8, 0x09, false, Group::typing},
+    {SDL_SCANCODE_9, 0x0A, false, Group::typing},
+    {SDL_SCANCODE_0, 0x0B, false, Group::typing},
     {SDL_SCANCODE_MINUS, 0x0C, false, Group::typing},
     {SDL_SCANCODE_EQUALS, 0x0D, false, Group::typing},
     {SDL_SCANCODE_LEFTBRACKET, 0x1A, false, Group::typing},
@@ -59,28 +77,43 @@ constexpr PhysicalKey kKeys[] = {
     {SDL_SCANCODE_ESCAPE, 0x01, false, Group::other},
     {SDL_SCANCODE_BACKSPACE, 0x0E, false, Group::other},
     {SDL_SCANCODE_TAB, 0x0F, false, Group::other},
-    {SDL_SCANCODE_F1, 0x3B, false, Group::other}, {SDL_SCANCODE_F2, 0x3C, false, Group::other},
-    {SDL_SCANCODE_F3, 0x3D, false, Group::other}, {SDL_SCANCODE_F4, 0x3E, false, Group::other},
-    {SDL_SCANCODE_F5, 0x3F, false, Group::other}, {SDL_SCANCODE_F6, 0x40, false, Group::other},
-    {SDL_SCANCODE_F7, 0x41, false, Group::other}, {SDL_SCANCODE_F8, 0x42, false, Group::other},
-    {SDL_SCANCODE_F9, 0x43, false, Group::other}, {SDL_SCANCODE_F10, 0x44, false, Group::other},
-    {SDL_SCANCODE_F11, 0x57, false, Group::other}, {SDL_SCANCODE_F12, 0x58, false, Group::other},
-    {SDL_SCANCODE_INSERT, 0x52, true, Group::other}, {SDL_SCANCODE_DELETE, 0x53, true, Group::other},
-    {SDL_SCANCODE_HOME, 0x47, true, Group::other}, {SDL_SCANCODE_END, 0x4F, true, Group::other},
+    {SDL_SCANCODE_F1, 0x3B, false, Group::other},
+    {SDL_SCANCODE_F2, 0x3C, false, Group::other},
+    {SDL_SCANCODE_F3, 0x3D, false, Group::other},
+    {SDL_SCANCODE_F4, 0x3E, false, Group::other},
+    {SDL_SCANCODE_F5, 0x3F, false, Group::other},
+    {SDL_SCANCODE_F6, 0x40, false, Group::other},
+    {SDL_SCANCODE_F7, 0x41, false, Group::other},
+    {SDL_SCANCODE_F8, 0x42, false, Group::other},
+    {SDL_SCANCODE_F9, 0x43, false, Group::other},
+    {SDL_SCANCODE_F10, 0x44, false, Group::other},
+    {SDL_SCANCODE_F11, 0x57, false, Group::other},
+    {SDL_SCANCODE_F12, 0x58, false, Group::other},
+    {SDL_SCANCODE_INSERT, 0x52, true, Group::other},
+    {SDL_SCANCODE_DELETE, 0x53, true, Group::other},
+    {SDL_SCANCODE_HOME, 0x47, true, Group::other},
+    {SDL_SCANCODE_END, 0x4F, true, Group::other},
     {SDL_SCANCODE_PAGEUP, 0x49, true, Group::other},
     {SDL_SCANCODE_PAGEDOWN, 0x51, true, Group::other},
-    {SDL_SCANCODE_UP, 0x48, true, Group::other}, {SDL_SCANCODE_DOWN, 0x50, true, Group::other},
-    {SDL_SCANCODE_LEFT, 0x4B, true, Group::other}, {SDL_SCANCODE_RIGHT, 0x4D, true, Group::other},
+    {SDL_SCANCODE_UP, 0x48, true, Group::other},
+    {SDL_SCANCODE_DOWN, 0x50, true, Group::other},
+    {SDL_SCANCODE_LEFT, 0x4B, true, Group::other},
+    {SDL_SCANCODE_RIGHT, 0x4D, true, Group::other},
     {SDL_SCANCODE_KP_DIVIDE, 0x35, true, Group::other},
     {SDL_SCANCODE_KP_ENTER, 0x1C, true, Group::other},
     {SDL_SCANCODE_KP_MULTIPLY, 0x37, false, Group::other},
     {SDL_SCANCODE_KP_MINUS, 0x4A, false, Group::other},
     {SDL_SCANCODE_KP_PLUS, 0x4E, false, Group::other},
-    {SDL_SCANCODE_KP_7, 0x47, false, Group::keypad}, {SDL_SCANCODE_KP_8, 0x48, false, Group::keypad},
-    {SDL_SCANCODE_KP_9, 0x49, false, Group::keypad}, {SDL_SCANCODE_KP_4, 0x4B, false, Group::keypad},
-    {SDL_SCANCODE_KP_5, 0x4C, false, Group::keypad}, {SDL_SCANCODE_KP_6, 0x4D, false, Group::keypad},
-    {SDL_SCANCODE_KP_1, 0x4F, false, Group::keypad}, {SDL_SCANCODE_KP_2, 0x50, false, Group::keypad},
-    {SDL_SCANCODE_KP_3, 0x51, false, Group::keypad}, {SDL_SCANCODE_KP_0, 0x52, false, Group::keypad},
+    {SDL_SCANCODE_KP_7, 0x47, false, Group::keypad},
+    {SDL_SCANCODE_KP_8, 0x48, false, Group::keypad},
+    {SDL_SCANCODE_KP_9, 0x49, false, Group::keypad},
+    {SDL_SCANCODE_KP_4, 0x4B, false, Group::keypad},
+    {SDL_SCANCODE_KP_5, 0x4C, false, Group::keypad},
+    {SDL_SCANCODE_KP_6, 0x4D, false, Group::keypad},
+    {SDL_SCANCODE_KP_1, 0x4F, false, Group::keypad},
+    {SDL_SCANCODE_KP_2, 0x50, false, Group::keypad},
+    {SDL_SCANCODE_KP_3, 0x51, false, Group::keypad},
+    {SDL_SCANCODE_KP_0, 0x52, false, Group::keypad},
     {SDL_SCANCODE_KP_PERIOD, 0x53, false, Group::keypad},
 };
 
@@ -94,7 +127,8 @@ std::uint8_t layoutLetter(SDL_Keycode key) {
     return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key) : 0;
 }
 
-std::optional<pc::KeyPress> biosKey(const PhysicalKey& key, pc::Modifiers modifiers, SDL_Keycode layoutKey) {
+std::optional<pc::KeyPress> biosKey(const PhysicalKey& key, pc::Modifiers modifiers,
+                                    SDL_Keycode layoutKey) {
     pc::KeyEvent event{key.scan, key.grey, modifiers, 0};
     if (key.group == Group::typing) {
         event.character = layoutLetter(layoutKey);
@@ -162,7 +196,8 @@ KeyDown translateKeyDown(SDL_Scancode scancode, std::uint16_t modifiers, SDL_Key
     }
     pc::Modifiers mods{shift, ctrl, alt};
     // Num Lock swaps the keypad's two levels, as the keyboard BIOS does.
-    if (key->group == Group::keypad && (modifiers & KMOD_NUM) && !ctrl && !alt) mods.shift = !mods.shift;
+    if (key->group == Group::keypad && (modifiers & KMOD_NUM) && !ctrl && !alt)
+        mods.shift = !mods.shift;
     return pressOf(biosKey(*key, mods, layoutKey));
 }
 
@@ -183,7 +218,11 @@ std::vector<char32_t> decodeUtf8(std::string_view text) {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        const int length = lead < 0x80    ? 1
+                           : lead >= 0xF0 ? 4
+                           : lead >= 0xE0 ? 3
+                           : lead >= 0xC0 ? 2
+                                          : 0;
         if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
             ++i;  // a stray byte; skip it
             continue;
@@ -223,12 +262,15 @@ void KeyTranslator::feed(const SDL_Event& event, pc::KeyboardBios& keyboard, Act
     const SDL_Keysym& k = event.key.keysym;
     const KeyDown down = translateKeyDown(k.scancode, k.mod, k.sym);
     switch (down.kind) {
-        case KeyDown::Kind::ignore: break;
+        case KeyDown::Kind::ignore:
+            break;
         case KeyDown::Kind::press:
             keyboard.press(down.press);
             swallowText_ = true;
             break;
-        case KeyDown::Kind::awaitText: pending_ = Pending{down.scan, down.withoutText}; break;
+        case KeyDown::Kind::awaitText:
+            pending_ = Pending{down.scan, down.withoutText};
+            break;
         case KeyDown::Kind::toggleFullscreen:
             if (!event.key.repeat) actions.toggleFullscreen = true;
             swallowText_ = true;

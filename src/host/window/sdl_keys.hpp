@@ -16,7 +16,7 @@ namespace host::window {
 // Caps Lock, AltGr and dead keys applied. Keys under Ctrl or Alt and keys
 // without a character are stored from the key event alone.
 class KeyTranslator {
-public:
+  public:
     // What the window itself does with a key instead of storing it.
     struct Actions {
         bool toggleFullscreen = false;  // Alt+Enter, which the program discards anyway
@@ -28,7 +28,7 @@ public:
     // After the last event of a batch: a key whose text has not come has none.
     void endOfBatch(pc::KeyboardBios& keyboard);
 
-private:
+  private:
     struct Pending {
         std::uint8_t scan = 0;
         // What the key gives when the layout types nothing with it (right

@@ -14,17 +14,18 @@ namespace host::window {
 // linear filtering, in one pass. `out` gets the shown size's pixels, rows
 // `pitch` pixels apart.
 class SharpScaler {
-public:
+  public:
     void scale(const Frame& frame, const Layout& layout, std::uint32_t* out, int pitch);
 
-private:
+  private:
     struct Tap {
-        int first, second;    // source pixels
+        int first, second;     // source pixels
         std::uint32_t weight;  // of the second, 0..256
     };
     static void taps(std::vector<Tap>& out, int shown, int step, int source);
 
-    int frameWidth_ = 0, frameHeight_ = 0, shownWidth_ = 0, shownHeight_ = 0, stepWidth_ = 0, stepHeight_ = 0;
+    int frameWidth_ = 0, frameHeight_ = 0, shownWidth_ = 0, shownHeight_ = 0, stepWidth_ = 0,
+        stepHeight_ = 0;
     std::vector<Tap> columns_, rows_;
     std::vector<std::uint32_t> spread_;  // each source row widened to the shown width
 };

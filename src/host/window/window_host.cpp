@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -53,7 +54,7 @@ std::string claimScreenshotName(std::string& error) {
 }
 
 class WindowHost final : public HostBase {
-public:
+  public:
     WindowHost(const RunSettings& settings, const Options& options)
         : HostBase(settings),
           aspect_(options.aspect),
@@ -71,12 +72,12 @@ public:
     void shutdown(pc::Pc&) override { close(); }
     bool showsDisplay() const override { return true; }
 
-protected:
+  protected:
     void presentFrame(pc::Pc& pc) override {
         if (presentDue()) show(pc.vga, true);
     }
 
-private:
+  private:
     void close();
     void handle(const SDL_Event& event, pc::Pc& pc);
     void toggleFullscreen();
@@ -84,8 +85,8 @@ private:
     bool presentDue() const;
     void show(const pc::Vga& vga, bool always);
     SDL_Texture* shownTexture(const Layout& layout);
-    bool ensureTexture(SDL_Texture*& texture, int& width, int& height, int wantWidth, int wantHeight,
-                       int access, SDL_ScaleMode mode);
+    bool ensureTexture(SDL_Texture*& texture, int& width, int& height, int wantWidth,
+                       int wantHeight, int access, SDL_ScaleMode mode);
     void saveScreenshot(const Rect& area);
     double seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
@@ -118,7 +119,8 @@ private:
 // a virtual X server): then SDL's own software renderer costs less.
 bool drawsInSoftware(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) return true;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED))
+        return true;
     if (std::strncmp(info.name, "opengl", 6) != 0) return false;
     using GetString = const unsigned char* (*)(unsigned int);
     const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -134,7 +136,7 @@ bool drawsInSoftware(SDL_Renderer* renderer) {
 // complaints straight to standard error. While the window is being set up,
 // those go nowhere: the launcher tells the one thing that matters.
 class QuietStandardError {
-public:
+  public:
     QuietStandardError() {
         std::fflush(stderr);
         saved_ = ::dup(STDERR_FILENO);
@@ -152,9 +154,17 @@ public:
     QuietStandardError(const QuietStandardError&) = delete;
     QuietStandardError& operator=(const QuietStandardError&) = delete;
 
-private:
+  private:
     int saved_ = -1;
 };
+
+// Without a graphics device node, any graphics library can only draw in
+// software; asking it costs a tenth of a second for nothing.
+bool graphicsDeviceExists() {
+    std::error_code error;
+    return std::filesystem::exists("/dev/dri", error) ||
+           std::filesystem::exists("/dev/nvidiactl", error);
+}
 
 bool WindowHost::open(std::string& whyNot) {
     QuietStandardError quiet;
@@ -172,7 +182,8 @@ bool WindowHost::open(std::string& whyNot) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        whyNot = "the display " + std::string(x && *x ? x : wayland) + " cannot be reached (" + SDL_GetError() + ")";
+        whyNot = "the display " + std::string(x && *x ? x : wayland) + " cannot be reached (" +
+                 SDL_GetError() + ")";
         return false;
     }
     sdlStarted_ = true;
@@ -183,8 +194,8 @@ bool WindowHost::open(std::string& whyNot) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     auto createWindow = [&] {
-        window_ = SDL_CreateWindow("starfield", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   flags);
+        window_ = SDL_CreateWindow("starfield", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, flags);
         return window_ != nullptr;
     };
     if (!createWindow()) {
@@ -192,14 +203,14 @@ bool WindowHost::open(std::string& whyNot) {
         return false;
     }
 
-    const bool softwareWanted = [] {
-        const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-        return hint && std::strcmp(hint, "software") == 0;
-    }();
-    if (!softwareWanted) {
+    // A renderer the user names in SDL_RENDER_DRIVER is taken as it is.
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool chosen = named && *named;
+    if (chosen ? std::strcmp(named, "software") != 0 : graphicsDeviceExists()) {
         renderer_ = SDL_CreateRenderer(
-            window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-        if (renderer_ && drawsInSoftware(renderer_)) {
+            window_, -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (renderer_ && !chosen && drawsInSoftware(renderer_)) {
             // The window was made for that library; start again without it.
             SDL_DestroyRenderer(renderer_);
             SDL_DestroyWindow(window_);
@@ -226,7 +237,8 @@ bool WindowHost::open(std::string& whyNot) {
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_DisplayMode mode{};
     if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
-        refreshPeriod_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / mode.refresh_rate));
+        refreshPeriod_ = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / mode.refresh_rate));
     SDL_SetWindowMinimumSize(window_, kUnitWidth / 2, kUnitHeightSquare / 2);
 
     SDL_StartTextInput();
@@ -296,14 +308,19 @@ void WindowHost::handle(const SDL_Event& event, pc::Pc& pc) {
     if (actions.toggleFullscreen) toggleFullscreen();
     if (actions.screenshot) screenshotWanted_ = true;
     switch (event.type) {
-        case SDL_QUIT: quit_ = true; break;
+        case SDL_QUIT:
+            quit_ = true;
+            break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
             dirty_ = true;  // exposed, resized, moved to another screen: draw anew
             break;
         case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET: dirty_ = true; break;
-        default: break;
+        case SDL_RENDER_DEVICE_RESET:
+            dirty_ = true;
+            break;
+        default:
+            break;
     }
 }
 
@@ -313,8 +330,8 @@ void WindowHost::toggleFullscreen() {
     dirty_ = true;
 }
 
-bool WindowHost::ensureTexture(SDL_Texture*& texture, int& width, int& height, int wantWidth, int wantHeight,
-                               int access, SDL_ScaleMode mode) {
+bool WindowHost::ensureTexture(SDL_Texture*& texture, int& width, int& height, int wantWidth,
+                               int wantHeight, int access, SDL_ScaleMode mode) {
     if (texture && width == wantWidth && height == wantHeight) return true;
     if (texture) SDL_DestroyTexture(texture);
     texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, wantWidth, wantHeight);
@@ -334,22 +351,23 @@ SDL_Texture* WindowHost::shownTexture(const Layout& layout) {
         void* pixels = nullptr;
         int pitch = 0;
         if (!ensureTexture(stepTexture_, stepTextureWidth_, stepTextureHeight_, layout.shown.width,
-                           layout.shown.height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest) ||
+                           layout.shown.height, SDL_TEXTUREACCESS_STREAMING,
+                           SDL_ScaleModeNearest) ||
             SDL_LockTexture(stepTexture_, nullptr, &pixels, &pitch) != 0)
             return nullptr;
         scaler_.scale(frame_, layout, static_cast<std::uint32_t*>(pixels), pitch / 4);
         SDL_UnlockTexture(stepTexture_);
         return stepTexture_;
     }
-    if (!ensureTexture(frameTexture_, frameTextureWidth_, frameTextureHeight_, frame_.width, frame_.height,
-                       SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest))
+    if (!ensureTexture(frameTexture_, frameTextureWidth_, frameTextureHeight_, frame_.width,
+                       frame_.height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest))
         return nullptr;
     SDL_UpdateTexture(frameTexture_, nullptr, frame_.pixels.data(), frame_.width * 4);
     if (!layout.smoothStep()) return frameTexture_;
     // Both steps on the graphics processor: enlarge into a target texture
     // with hard edges, which the final copy then reduces smoothly.
-    if (!ensureTexture(stepTexture_, stepTextureWidth_, stepTextureHeight_, layout.stepWidth, layout.stepHeight,
-                       SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear) ||
+    if (!ensureTexture(stepTexture_, stepTextureWidth_, stepTextureHeight_, layout.stepWidth,
+                       layout.stepHeight, SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear) ||
         SDL_SetRenderTarget(renderer_, stepTexture_) != 0)
         return frameTexture_;
     SDL_RenderCopy(renderer_, frameTexture_, nullptr, nullptr);
@@ -365,12 +383,14 @@ void WindowHost::show(const pc::Vga& vga, bool always) {
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
     const bool square = aspect_ == Aspect::square;
-    const Layout layout = layoutFor(outputWidth, outputHeight, frame_.width, frame_.height,
-                                    square ? frame_.squareWidth : 4, square ? frame_.squareHeight : 3);
+    const Layout layout =
+        layoutFor(outputWidth, outputHeight, frame_.width, frame_.height,
+                  square ? frame_.squareWidth : 4, square ? frame_.squareHeight : 3);
     const SDL_Rect shown{layout.shown.x, layout.shown.y, layout.shown.width, layout.shown.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (SDL_Texture* texture = shownTexture(layout)) SDL_RenderCopy(renderer_, texture, nullptr, &shown);
+    if (SDL_Texture* texture = shownTexture(layout))
+        SDL_RenderCopy(renderer_, texture, nullptr, &shown);
     if (screenshotWanted_) {
         screenshotWanted_ = false;
         saveScreenshot(layout.shown);
@@ -385,7 +405,8 @@ void WindowHost::saveScreenshot(const Rect& area) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(area.width * area.height * 3));
     const SDL_Rect rect{area.x, area.y, area.width, area.height};
     std::string error;
-    if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGB24, rgb.data(), area.width * 3) != 0) {
+    if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGB24, rgb.data(), area.width * 3) !=
+        0) {
         error = std::string("cannot read the window for a screenshot: ") + SDL_GetError();
     } else if (const std::string name = claimScreenshotName(error); !name.empty()) {
         error = writeRgbPng(name, area.width, area.height, rgb);

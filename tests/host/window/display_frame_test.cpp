@@ -14,14 +14,17 @@ using host::window::vgaFont;
 
 constexpr std::uint32_t kBlack = 0xFF000000u, kLightGrey = 0xFFAAAAAAu;
 
-std::uint32_t at(const Frame& f, int x, int y) { return f.pixels[static_cast<std::size_t>(y * f.width + x)]; }
+std::uint32_t at(const Frame& f, int x, int y) {
+    return f.pixels[static_cast<std::size_t>(y * f.width + x)];
+}
 
 // Whether the cell at pixel (x, y) shows `code`'s glyph, each glyph column
 // `stretch` pixels wide.
 bool showsGlyph(const Frame& f, int x, int y, std::uint8_t code, int stretch = 1) {
     for (int row = 0; row < 16; ++row)
         for (int column = 0; column < 8 * stretch; ++column) {
-            const bool on = vgaFont()[code][static_cast<std::size_t>(row)] & (0x80 >> (column / stretch));
+            const bool on =
+                vgaFont()[code][static_cast<std::size_t>(row)] & (0x80 >> (column / stretch));
             if (at(f, x + column, y + row) != (on ? kLightGrey : kBlack)) return false;
         }
     return true;
@@ -33,7 +36,8 @@ TEST(DisplayFrame, TheFontHasEveryGlyphOfTheCharacterSet) {
         const bool blank = std::all_of(g.begin(), g.end(), [](std::uint8_t r) { return r == 0; });
         EXPECT_EQ(blank, code == 0 || code == 0x20 || code == 0xFF) << code;
     }
-    EXPECT_TRUE(std::all_of(vgaFont()[0xDB].begin(), vgaFont()[0xDB].end(), [](std::uint8_t r) { return r == 0xFF; }));
+    EXPECT_TRUE(std::all_of(vgaFont()[0xDB].begin(), vgaFont()[0xDB].end(),
+                            [](std::uint8_t r) { return r == 0xFF; }));
     EXPECT_NE(vgaFont()['A'], vgaFont()['B']);
 }
 
@@ -42,7 +46,7 @@ TEST(DisplayFrame, TextModesInNineByCells) {
     pc::biosWriteCell(vga, 0, 0, 'A');
     pc::biosWriteCell(vga, 0, 1, 0xC4);  // a horizontal line, joined to its neighbour
     pc::biosWriteCell(vga, 0, 2, 0xC4);
-    pc::biosWriteCell(vga, 1, 0, 0xB2);  // a shade, not a line: the ninth column stays dark
+    pc::biosWriteCell(vga, 1, 0, 0xB2);        // a shade, not a line: the ninth column stays dark
     pc::biosWriteCell(vga, 2, 79, 'x', 0x1E);  // yellow on blue
     vga.cursorVisible = false;
     Frame f;
@@ -62,7 +66,8 @@ TEST(DisplayFrame, TextModesInNineByCells) {
     }
     EXPECT_GT(joined, 0);
     EXPECT_GT(shadeEdge, 0);
-    EXPECT_TRUE(std::any_of(f.pixels.begin(), f.pixels.end(), [](std::uint32_t p) { return p == 0xFFFFFF55u; }));
+    EXPECT_TRUE(std::any_of(f.pixels.begin(), f.pixels.end(),
+                            [](std::uint32_t p) { return p == 0xFFFFFF55u; }));
     EXPECT_EQ(at(f, 79 * 9, 32), 0xFF0000AAu);  // the blue background
 
     vga.biosMode = pc::kBiosText40;
@@ -102,7 +107,8 @@ TEST(DisplayFrame, CursorShapesAndBlinking) {
     pc::biosWriteCell(vga, 0, 0, 'A', 0x87);
     Frame f;
     composeFrame(vga, {true, false}, f);
-    EXPECT_TRUE(std::all_of(f.pixels.begin(), f.pixels.begin() + 8, [](std::uint32_t p) { return p == kBlack; }));
+    EXPECT_TRUE(std::all_of(f.pixels.begin(), f.pixels.begin() + 8,
+                            [](std::uint32_t p) { return p == kBlack; }));
     composeFrame(vga, {true, true}, f);
     EXPECT_TRUE(showsGlyph(f, 0, 0, 'A'));
 }
@@ -136,7 +142,8 @@ TEST(DisplayFrame, GraphicsModesAndTheTextOverThem) {
     composeFrame(vga, {}, f);
     ASSERT_EQ(f.width, 640);
     ASSERT_EQ(f.height, 480);
-    EXPECT_TRUE(std::all_of(f.pixels.begin(), f.pixels.end(), [](std::uint32_t p) { return p == kBlack; }));
+    EXPECT_TRUE(
+        std::all_of(f.pixels.begin(), f.pixels.end(), [](std::uint32_t p) { return p == kBlack; }));
     pc::biosWriteCell(vga, 29, 79, 'Z');
     composeFrame(vga, {}, f);
     EXPECT_TRUE(showsGlyph(f, 79 * 8, 29 * 16, 'Z'));

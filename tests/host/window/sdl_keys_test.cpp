@@ -11,8 +11,8 @@ namespace {
 
 using host::window::KeyTranslator;
 
-constexpr std::uint16_t kNone = KMOD_NONE, kShift = KMOD_LSHIFT, kCtrl = KMOD_LCTRL, kAlt = KMOD_LALT,
-                        kAltGr = KMOD_RALT, kNum = KMOD_NUM;
+constexpr std::uint16_t kNone = KMOD_NONE, kShift = KMOD_LSHIFT, kCtrl = KMOD_LCTRL,
+                        kAlt = KMOD_LALT, kAltGr = KMOD_RALT, kNum = KMOD_NUM;
 
 // A key going down as SDL reports it: the physical key, the modifiers, the
 // layout's key and the text (if any) that SDL queues right behind it.
@@ -57,7 +57,8 @@ Result type(const std::vector<Stroke>& strokes) {
 
 std::string show(const std::vector<pc::KeyPress>& presses) {
     std::string s;
-    for (const pc::KeyPress& k : presses) s += std::to_string(k.character) + "/" + std::to_string(k.scan) + " ";
+    for (const pc::KeyPress& k : presses)
+        s += std::to_string(k.character) + "/" + std::to_string(k.scan) + " ";
     return s.empty() ? "nothing" : s;
 }
 
@@ -149,7 +150,8 @@ TEST(WindowKeys, RecognisedExtendedKeysAndEditingKeys) {
             const auto scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (letter - 'a'));
             ranges.push_back({"Alt+letter", {scancode, kAlt, letter, nullptr}, 0, firsts[r] + i});
             // X11 sends the letter's text along with Alt; it is not a key.
-            ranges.push_back({"Alt+letter with text", {scancode, kAlt, letter, "x"}, 0, firsts[r] + i});
+            ranges.push_back(
+                {"Alt+letter with text", {scancode, kAlt, letter, "x"}, 0, firsts[r] + i});
         }
     const char* digits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
     for (int d = 0; d < 10; ++d) {
@@ -196,7 +198,8 @@ TEST(WindowKeys, LayoutCharacters) {
     });
 
     // A dead key types nothing; its text comes with the next key.
-    const Result dead = type({{SDL_SCANCODE_GRAVE, kNone, '^'}, {SDL_SCANCODE_E, kNone, 'e', "\xC3\xAA"}});
+    const Result dead =
+        type({{SDL_SCANCODE_GRAVE, kNone, '^'}, {SDL_SCANCODE_E, kNone, 'e', "\xC3\xAA"}});
     EXPECT_EQ(dead.presses, (std::vector<pc::KeyPress>{{0x88, 0x12}})) << show(dead.presses);
     // Text from an input method, without a key of its own: the key a US
     // layout types it with; characters outside the set are dropped.

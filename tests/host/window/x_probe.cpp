@@ -19,7 +19,9 @@ int fail(const std::string& what) {
     return 1;
 }
 
-Window windowArg(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
+Window windowArg(const char* text) {
+    return static_cast<Window>(std::strtoul(text, nullptr, 0));
+}
 
 unsigned char channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0) return 0;
@@ -58,18 +60,24 @@ int grab(Display* display, Window window, const char* path) {
 int stats(const char* path, int x0, int y0, int width, int height) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path)) return fail(std::string("cannot read ") + path);
+    if (!png_image_begin_read_from_file(&png, path))
+        return fail(std::string("cannot read ") + path);
     png.format = PNG_FORMAT_RGB;
     std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return fail(std::string("cannot read ") + path);
+    if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr))
+        return fail(std::string("cannot read ") + path);
     long lit = 0, grey = 0, coloured = 0;
     for (int y = y0; y < y0 + height && y < static_cast<int>(png.height); ++y)
         for (int x = x0; x < x0 + width && x < static_cast<int>(png.width); ++x) {
-            const unsigned char* p = &rgb[static_cast<std::size_t>((y * static_cast<int>(png.width) + x) * 3)];
+            const unsigned char* p =
+                &rgb[static_cast<std::size_t>((y * static_cast<int>(png.width) + x) * 3)];
             const int high = std::max({p[0], p[1], p[2]}), low = std::min({p[0], p[1], p[2]});
             if (high <= 8) continue;
             ++lit;
-            if (high - low <= 2) ++grey; else ++coloured;
+            if (high - low <= 2)
+                ++grey;
+            else
+                ++coloured;
         }
     std::printf("%ld %ld %ld\n", lit, grey, coloured);
     return 0;
@@ -83,7 +91,8 @@ int close(Display* display, Window window) {
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
-    if (!XSendEvent(display, window, False, NoEventMask, &event)) return fail("cannot send to the window");
+    if (!XSendEvent(display, window, False, NoEventMask, &event))
+        return fail("cannot send to the window");
     XSync(display, False);
     return 0;
 }
@@ -93,7 +102,8 @@ int close(Display* display, Window window) {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "stats" && argc == 7)
-        return stats(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+        return stats(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                     std::atoi(argv[6]));
     if ((command == "grab" && argc == 4) || (command == "close" && argc == 3)) {
         Display* display = XOpenDisplay(nullptr);
         if (!display) return fail("cannot open the display");
@@ -102,6 +112,7 @@ int main(int argc, char** argv) {
         XCloseDisplay(display);
         return status;
     }
-    std::fprintf(stderr, "usage: x_probe grab WINDOW FILE.png | stats FILE.png X Y W H | close WINDOW\n");
+    std::fprintf(stderr,
+                 "usage: x_probe grab WINDOW FILE.png | stats FILE.png X Y W H | close WINDOW\n");
     return 2;
 }
