@@ -34,6 +34,7 @@ void HostBase::frameDone(pc::Pc& pc) {
         snapshotPalette_ = pc.vga.palette;
         haveSnapshot_ = true;
     }
+    if (recorder_) recorder_->addFrame(pc.vga.picture, pc.vga.palette);
     presentFrame(pc);
     pacer_.wait();
     pump(pc);
@@ -49,6 +50,8 @@ std::string HostBase::writeOutputs() {
                  !error.empty())
             problems += error + "\n";
     }
+    if (recorder_)
+        if (const std::string error = recorder_->finish(); !error.empty()) problems += error + "\n";
     return problems;
 }
 

@@ -3,9 +3,11 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "host/gif_recorder.hpp"
 #include "pc/host.hpp"
 #include "pc/vga.hpp"
 
@@ -32,7 +34,8 @@ struct RunSettings {
 };
 
 // What every display shares: counting frames, the key press after
-// --frames, pacing, and the picture kept for --screenshot.
+// --frames, pacing, the picture kept for --screenshot and the --record
+// recording.
 class HostBase : public pc::Host {
 public:
     explicit HostBase(RunSettings settings);
@@ -40,6 +43,10 @@ public:
     void frameDone(pc::Pc& pc) override;
 
     long framesDrawn() const { return frames_; }
+
+    // Records every frame from now on into an animated GIF that plays at
+    // `fps`, whether or not the animation is paced.
+    void recordTo(const std::string& path, int fps) { recorder_ = std::make_unique<GifRecorder>(path, fps); }
 
     // Writes what the run was asked to leave behind. Returns the problems,
     // one line each; empty when all went well.
@@ -65,6 +72,7 @@ private:
     bool haveSnapshot_ = false;
     std::array<std::uint8_t, pc::kPictureBytes> snapshotPicture_{};
     std::array<pc::Rgb6, 256> snapshotPalette_{};
+    std::unique_ptr<GifRecorder> recorder_;
 };
 
 // No display at all: the typed-ahead keys are the whole keyboard.

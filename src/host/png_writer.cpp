@@ -44,3 +44,23 @@ std::string writeIndexedPng(const std::string& path,
 }
 
 }  // namespace host
+
+namespace host {
+
+std::string writeRgbPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
+    if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * height * 3)
+        return "cannot write " + path + ": the image has no pixels";
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * 3, nullptr)) {
+        const std::string why = image.message;
+        png_image_free(&image);
+        return "cannot write " + path + ": " + why;
+    }
+    return {};
+}
+
+}  // namespace host

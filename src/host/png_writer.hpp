@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pc/vga.hpp"
 
@@ -18,5 +19,9 @@ constexpr std::uint8_t scaleComponent(std::uint8_t v) {
 std::string writeIndexedPng(const std::string& path,
                             const std::array<std::uint8_t, pc::kPictureBytes>& picture,
                             const std::array<pc::Rgb6, 256>& palette);
+
+// Writes an 8-bit RGB PNG: `rgb` holds width x height pixels of three bytes,
+// rows from the top.
+std::string writeRgbPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb);
 
 }  // namespace host

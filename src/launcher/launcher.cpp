@@ -150,6 +150,7 @@ int launch(const std::vector<std::string>& args, char** environment) {
         std::fprintf(stderr, "starfield: %s\n", error.c_str());
         return 2;
     }
+    if (!options.recordPath.empty()) host->recordTo(options.recordPath, options.fps);
 
     pc::Pc pc;
     if (host->showsDisplay()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +40,24 @@ TEST(PngWriter, IndexedPictureWithScaledPalette) {
     std::filesystem::remove(path);
 
     EXPECT_NE(host::writeIndexedPng("/nonexistent-dir/x.png", picture, palette), "");
+}
+
+TEST(PngWriter, RgbImage) {
+    const auto path = (std::filesystem::temp_directory_path() / ("starfield-rgb-" + std::to_string(::getpid()) + ".png")).string();
+    std::vector<std::uint8_t> rgb(5 * 3 * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 5);
+    ASSERT_EQ(host::writeRgbPng(path, 5, 3, rgb), "");
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    EXPECT_EQ(image.width, 5u);
+    EXPECT_EQ(image.height, 3u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> back(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
+    EXPECT_EQ(back, rgb);
+    std::filesystem::remove(path);
+    EXPECT_NE(host::writeRgbPng("/nonexistent-dir/x.png", 5, 3, rgb), "");
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ cp shot.png first.png
 "$bin" --display=none --keys='1760\r' --frames=50 --screenshot=shot.png >/dev/null
 cmp -s shot.png first.png || fail "the same count gave another picture"
 
+# A recording without a display.
+"$bin" --display=none --keys='1760\r' --frames=5 --record=rec.gif >/dev/null 2>err.txt
+[ $? -eq 0 ] && [ ! -s err.txt ] && [ "$(head -c6 rec.gif)" = GIF89a ] || fail "--record: $(cat err.txt)"
+
 # 0 ends at once: the prompt, then nothing.
 "$bin" --display=none --keys='0\r' >out.txt
 [ $? -eq 0 ] || fail "0: exit status"

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "pc/vga.hpp"
+
+struct GifFileType;
+
+namespace host {
+
+// Records the animation as an animated GIF that loops: one 320x200 image
+// per frame in the palette the program has set, each shown for its share
+// of the frame rate.
+class GifRecorder {
+  public:
+    GifRecorder(std::string path, int fps);
+    ~GifRecorder();
+    GifRecorder(const GifRecorder&) = delete;
+    GifRecorder& operator=(const GifRecorder&) = delete;
+
+    void addFrame(const std::array<std::uint8_t, pc::kPictureBytes>& picture,
+                  const std::array<pc::Rgb6, 256>& palette);
+
+    // Completes the file. Returns what went wrong, empty when all went well.
+    std::string finish();
+
+    long frames() const { return frames_; }
+
+  private:
+    void fail(const std::string& what, int error);
+    // The delay of a frame in hundredths of a second, chosen so that the
+    // delays add up to the true running time at any frame rate.
+    int delayOf(long frame) const;
+
+    std::string path_;
+    int fps_;
+    GifFileType* gif_ = nullptr;
+    long frames_ = 0;
+    std::string error_;
+    std::array<pc::Rgb6, 256> screenPalette_{};
+};
+
+}  // namespace host

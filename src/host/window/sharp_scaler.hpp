@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/window/display_frame.hpp"
+#include "host/window/layout.hpp"
+
+namespace host::window {
+
+// The layout's two steps done by the processor, for renderers without a
+// graphics processor behind them: the frame enlarged by whole multiples
+// with hard edges to the step size, then reduced to the shown size by
+// linear filtering, in one pass. `out` gets the shown size's pixels, rows
+// `pitch` pixels apart.
+class SharpScaler {
+  public:
+    void scale(const Frame& frame, const Layout& layout, std::uint32_t* out, int pitch);
+
+  private:
+    struct Tap {
+        int first, second;     // source pixels
+        std::uint32_t weight;  // of the second, 0..256
+    };
+    static void taps(std::vector<Tap>& out, int shown, int step, int source);
+
+    int frameWidth_ = 0, frameHeight_ = 0, shownWidth_ = 0, shownHeight_ = 0, stepWidth_ = 0,
+        stepHeight_ = 0;
+    std::vector<Tap> columns_, rows_;
+    std::vector<std::uint32_t> spread_;  // each source row widened to the shown width
+};
+
+}  // namespace host::window

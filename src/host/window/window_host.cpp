@@ -1,0 +1,426 @@
+#include "host/window/window_host.hpp"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "host/png_writer.hpp"
+#include "host/window/display_frame.hpp"
+#include "host/window/layout.hpp"
+#include "host/window/sdl_keys.hpp"
+#include "host/window/sharp_scaler.hpp"
+#include "pc/pc.hpp"
+
+namespace host::window {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A scale unit of the window: the 320x200 picture at 4:3, or with square
+// pixels.
+constexpr int kUnitWidth = 320;
+constexpr int kUnitHeight43 = 240;
+constexpr int kUnitHeightSquare = 200;
+
+// The first free numbered name in the current folder, claimed at once so
+// that two screenshots never share one.
+std::string claimScreenshotName(std::string& error) {
+    for (int n = 1; n < 100000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "starfield-%04d.png", n);
+        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) {
+            error = std::string("cannot write ") + name + ": " + std::strerror(errno);
+            return {};
+        }
+    }
+    error = "no free screenshot name left in this folder";
+    return {};
+}
+
+class WindowHost final : public HostBase {
+  public:
+    WindowHost(const RunSettings& settings, const Options& options)
+        : HostBase(settings),
+          aspect_(options.aspect),
+          scale_(options.scale),
+          fullscreen_(options.fullscreen),
+          start_(Clock::now()) {}
+
+    ~WindowHost() override { close(); }
+
+    bool open(std::string& whyNot);
+
+    void pump(pc::Pc& pc) override;
+    bool waitForKey(pc::Pc& pc) override;
+    bool quitRequested() const override { return quit_; }
+    void shutdown(pc::Pc&) override { close(); }
+    bool showsDisplay() const override { return true; }
+
+  protected:
+    void presentFrame(pc::Pc& pc) override {
+        if (presentDue()) show(pc.vga, true);
+    }
+
+  private:
+    void close();
+    void handle(const SDL_Event& event, pc::Pc& pc);
+    void toggleFullscreen();
+    int defaultScale() const;
+    bool presentDue() const;
+    void show(const pc::Vga& vga, bool always);
+    SDL_Texture* shownTexture(const Layout& layout);
+    bool ensureTexture(SDL_Texture*& texture, int& width, int& height, int wantWidth,
+                       int wantHeight, int access, SDL_ScaleMode mode);
+    void saveScreenshot(const Rect& area);
+    double seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+    Aspect aspect_;
+    int scale_;
+    bool fullscreen_;
+    Clock::time_point start_;
+
+    bool sdlStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* frameTexture_ = nullptr;
+    int frameTextureWidth_ = 0, frameTextureHeight_ = 0;
+    SDL_Texture* stepTexture_ = nullptr;
+    int stepTextureWidth_ = 0, stepTextureHeight_ = 0;
+    bool vsync_ = false;
+    bool softwareScaling_ = false;
+    SharpScaler scaler_;
+    Clock::duration refreshPeriod_{};
+    Clock::time_point lastPresent_{};
+
+    Frame frame_, shownFrame_;
+    bool dirty_ = true;  // the window needs drawing even if the frame is unchanged
+    bool quit_ = false;
+    bool screenshotWanted_ = false;
+    KeyTranslator keys_;
+};
+
+// Whether a renderer's graphics library draws with the processor (as under
+// a virtual X server): then SDL's own software renderer costs less.
+bool drawsInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED))
+        return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned int kGlRenderer = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "Software", "swrast"})
+        if (std::strstr(name, software)) return true;
+    return false;
+}
+
+// Libraries below SDL (the Wayland client, the graphics drivers) write their
+// complaints straight to standard error. While the window is being set up,
+// those go nowhere: the launcher tells the one thing that matters.
+class QuietStandardError {
+  public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+// Without a graphics device node, any graphics library can only draw in
+// software; asking it costs a tenth of a second for nothing.
+bool graphicsDeviceExists() {
+    std::error_code error;
+    return std::filesystem::exists("/dev/dri", error) ||
+           std::filesystem::exists("/dev/nvidiactl", error);
+}
+
+bool WindowHost::open(std::string& whyNot) {
+    QuietStandardError quiet;
+    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+    // Only the session's own display, never the console's screen.
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string drivers;
+    if (x && *x) drivers = "x11";
+    if (wayland && *wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty()) {
+        whyNot = "there is no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        whyNot = "the display " + std::string(x && *x ? x : wayland) + " cannot be reached (" +
+                 SDL_GetError() + ")";
+        return false;
+    }
+    sdlStarted_ = true;
+
+    const int scale = scale_ > 0 ? scale_ : defaultScale();
+    const int width = kUnitWidth * scale;
+    const int height = (aspect_ == Aspect::square ? kUnitHeightSquare : kUnitHeight43) * scale;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    auto createWindow = [&] {
+        window_ = SDL_CreateWindow("starfield", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, flags);
+        return window_ != nullptr;
+    };
+    if (!createWindow()) {
+        whyNot = SDL_GetError();
+        return false;
+    }
+
+    // A renderer the user names in SDL_RENDER_DRIVER is taken as it is.
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool chosen = named && *named;
+    if (chosen ? std::strcmp(named, "software") != 0 : graphicsDeviceExists()) {
+        renderer_ = SDL_CreateRenderer(
+            window_, -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (renderer_ && !chosen && drawsInSoftware(renderer_)) {
+            // The window was made for that library; start again without it.
+            SDL_DestroyRenderer(renderer_);
+            SDL_DestroyWindow(window_);
+            renderer_ = nullptr;
+            if (!createWindow()) {
+                whyNot = SDL_GetError();
+                return false;
+            }
+        }
+    }
+    if (!renderer_) {
+        // Straight into the X server's shared memory, not through a
+        // graphics library that would draw in software too.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        softwareScaling_ = true;
+    }
+    if (!renderer_) {
+        whyNot = SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+        refreshPeriod_ = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / mode.refresh_rate));
+    SDL_SetWindowMinimumSize(window_, kUnitWidth / 2, kUnitHeightSquare / 2);
+
+    SDL_StartTextInput();
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+    SDL_ShowWindow(window_);
+    return true;
+}
+
+void WindowHost::close() {
+    if (stepTexture_) SDL_DestroyTexture(stepTexture_);
+    if (frameTexture_) SDL_DestroyTexture(frameTexture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    stepTexture_ = frameTexture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (sdlStarted_) SDL_Quit();
+    sdlStarted_ = false;
+}
+
+int WindowHost::defaultScale() const {
+    // The largest whole scale that leaves room on the desktop, up to four.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 2;
+    const int unitHeight = aspect_ == Aspect::square ? kUnitHeightSquare : kUnitHeight43;
+    const int fits = std::min(usable.w * 9 / 10 / kUnitWidth, usable.h * 9 / 10 / unitHeight);
+    return std::clamp(fits, 1, 4);
+}
+
+bool WindowHost::presentDue() const {
+    // With vsync a present waits for the display's next refresh. When the
+    // animation runs faster than the display refreshes, a frame that would
+    // only wait for the refresh its predecessor already had is skipped, so
+    // the animation keeps its pace.
+    if (!vsync_ || refreshPeriod_.count() == 0 || !pacer_.paced()) return true;
+    return Clock::now() - lastPresent_ >= refreshPeriod_ / 2;
+}
+
+void WindowHost::pump(pc::Pc& pc) {
+    if (!window_) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event, pc);
+    keys_.endOfBatch(pc.keyboard);
+    if (screenshotWanted_) show(pc.vga, true);
+}
+
+bool WindowHost::waitForKey(pc::Pc& pc) {
+    // True also once the window is closed: the run-time then sees that the
+    // user has quit and ends the program.
+    for (;;) {
+        pump(pc);
+        if (quit_ || !window_ || pc.keyboard.hasKey()) return true;
+        show(pc.vga, false);
+        // Sleep until something happens or the cursor's blink changes.
+        constexpr double blinkStep = 8.0 / 70.0;
+        const double now = seconds();
+        const double next = (std::floor(now / blinkStep) + 1) * blinkStep;
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil((next - now) * 1000.0)) + 1);
+    }
+}
+
+void WindowHost::handle(const SDL_Event& event, pc::Pc& pc) {
+    KeyTranslator::Actions actions;
+    keys_.feed(event, pc.keyboard, actions);
+    if (actions.toggleFullscreen) toggleFullscreen();
+    if (actions.screenshot) screenshotWanted_ = true;
+    switch (event.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+            dirty_ = true;  // exposed, resized, moved to another screen: draw anew
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            dirty_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowHost::toggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    dirty_ = true;
+}
+
+bool WindowHost::ensureTexture(SDL_Texture*& texture, int& width, int& height, int wantWidth,
+                               int wantHeight, int access, SDL_ScaleMode mode) {
+    if (texture && width == wantWidth && height == wantHeight) return true;
+    if (texture) SDL_DestroyTexture(texture);
+    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, wantWidth, wantHeight);
+    width = height = 0;
+    if (!texture) return false;
+    width = wantWidth;
+    height = wantHeight;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(texture, mode);
+    return true;
+}
+
+// The frame as a texture of the shown size, or of the frame's size for the
+// renderer to scale. Nothing when a texture cannot be had.
+SDL_Texture* WindowHost::shownTexture(const Layout& layout) {
+    if (softwareScaling_ && layout.smoothStep()) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!ensureTexture(stepTexture_, stepTextureWidth_, stepTextureHeight_, layout.shown.width,
+                           layout.shown.height, SDL_TEXTUREACCESS_STREAMING,
+                           SDL_ScaleModeNearest) ||
+            SDL_LockTexture(stepTexture_, nullptr, &pixels, &pitch) != 0)
+            return nullptr;
+        scaler_.scale(frame_, layout, static_cast<std::uint32_t*>(pixels), pitch / 4);
+        SDL_UnlockTexture(stepTexture_);
+        return stepTexture_;
+    }
+    if (!ensureTexture(frameTexture_, frameTextureWidth_, frameTextureHeight_, frame_.width,
+                       frame_.height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest))
+        return nullptr;
+    SDL_UpdateTexture(frameTexture_, nullptr, frame_.pixels.data(), frame_.width * 4);
+    if (!layout.smoothStep()) return frameTexture_;
+    // Both steps on the graphics processor: enlarge into a target texture
+    // with hard edges, which the final copy then reduces smoothly.
+    if (!ensureTexture(stepTexture_, stepTextureWidth_, stepTextureHeight_, layout.stepWidth,
+                       layout.stepHeight, SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear) ||
+        SDL_SetRenderTarget(renderer_, stepTexture_) != 0)
+        return frameTexture_;
+    SDL_RenderCopy(renderer_, frameTexture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return stepTexture_;
+}
+
+void WindowHost::show(const pc::Vga& vga, bool always) {
+    if (!renderer_) return;
+    composeFrame(vga, blinkPhaseAt(seconds()), frame_);
+    if (!always && !dirty_ && !screenshotWanted_ && frame_ == shownFrame_) return;
+
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    const bool square = aspect_ == Aspect::square;
+    const Layout layout =
+        layoutFor(outputWidth, outputHeight, frame_.width, frame_.height,
+                  square ? frame_.squareWidth : 4, square ? frame_.squareHeight : 3);
+    const SDL_Rect shown{layout.shown.x, layout.shown.y, layout.shown.width, layout.shown.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (SDL_Texture* texture = shownTexture(layout))
+        SDL_RenderCopy(renderer_, texture, nullptr, &shown);
+    if (screenshotWanted_) {
+        screenshotWanted_ = false;
+        saveScreenshot(layout.shown);
+    }
+    SDL_RenderPresent(renderer_);
+    lastPresent_ = Clock::now();
+    std::swap(shownFrame_, frame_);
+    dirty_ = false;
+}
+
+void WindowHost::saveScreenshot(const Rect& area) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(area.width * area.height * 3));
+    const SDL_Rect rect{area.x, area.y, area.width, area.height};
+    std::string error;
+    if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGB24, rgb.data(), area.width * 3) !=
+        0) {
+        error = std::string("cannot read the window for a screenshot: ") + SDL_GetError();
+    } else if (const std::string name = claimScreenshotName(error); !name.empty()) {
+        error = writeRgbPng(name, area.width, area.height, rgb);
+    }
+    if (!error.empty()) std::fprintf(stderr, "starfield: %s\n", error.c_str());
+}
+
+}  // namespace
+
+std::unique_ptr<HostBase> createWindowHost(const Options& options, const RunSettings& settings,
+                                           std::string& whyNot) {
+    auto host = std::make_unique<WindowHost>(settings, options);
+    if (!host->open(whyNot)) return nullptr;
+    return host;
+}
+
+}  // namespace host::window

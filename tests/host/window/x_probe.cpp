@@ -1,0 +1,118 @@
+// The window tests' eyes and hands beyond xdotool, on the display in DISPLAY:
+//   x_probe grab WINDOW FILE.png     the window's pixels as the X server has them
+//   x_probe stats FILE.png X Y W H   "lit grey-lit coloured" pixel counts in a rectangle
+//   x_probe close WINDOW             what a window manager's close button sends
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "x_probe: %s\n", what.c_str());
+    return 1;
+}
+
+Window windowArg(const char* text) {
+    return static_cast<Window>(std::strtoul(text, nullptr, 0));
+}
+
+unsigned char channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    const unsigned long value = (pixel & mask) >> __builtin_ctzl(mask);
+    const unsigned long top = mask >> __builtin_ctzl(mask);
+    return static_cast<unsigned char>(value * 255 / top);
+}
+
+int grab(Display* display, Window window, const char* path) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes)) return fail("no such window");
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return fail("cannot read the window");
+    std::vector<unsigned char> rgb;
+    rgb.reserve(static_cast<std::size_t>(attributes.width * attributes.height * 3));
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            rgb.push_back(channel(p, image->red_mask));
+            rgb.push_back(channel(p, image->green_mask));
+            rgb.push_back(channel(p, image->blue_mask));
+        }
+    XDestroyImage(image);
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(attributes.width);
+    png.height = static_cast<png_uint_32>(attributes.height);
+    png.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&png, path, 0, rgb.data(), attributes.width * 3, nullptr))
+        return fail(std::string("cannot write ") + path);
+    std::printf("%d %d\n", attributes.width, attributes.height);
+    return 0;
+}
+
+int stats(const char* path, int x0, int y0, int width, int height) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path))
+        return fail(std::string("cannot read ") + path);
+    png.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr))
+        return fail(std::string("cannot read ") + path);
+    long lit = 0, grey = 0, coloured = 0;
+    for (int y = y0; y < y0 + height && y < static_cast<int>(png.height); ++y)
+        for (int x = x0; x < x0 + width && x < static_cast<int>(png.width); ++x) {
+            const unsigned char* p =
+                &rgb[static_cast<std::size_t>((y * static_cast<int>(png.width) + x) * 3)];
+            const int high = std::max({p[0], p[1], p[2]}), low = std::min({p[0], p[1], p[2]});
+            if (high <= 8) continue;
+            ++lit;
+            if (high - low <= 2)
+                ++grey;
+            else
+                ++coloured;
+        }
+    std::printf("%ld %ld %ld\n", lit, grey, coloured);
+    return 0;
+}
+
+int close(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    if (!XSendEvent(display, window, False, NoEventMask, &event))
+        return fail("cannot send to the window");
+    XSync(display, False);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "stats" && argc == 7)
+        return stats(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                     std::atoi(argv[6]));
+    if ((command == "grab" && argc == 4) || (command == "close" && argc == 3)) {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return fail("cannot open the display");
+        const int status = command == "grab" ? grab(display, windowArg(argv[2]), argv[3])
+                                             : close(display, windowArg(argv[2]));
+        XCloseDisplay(display);
+        return status;
+    }
+    std::fprintf(stderr,
+                 "usage: x_probe grab WINDOW FILE.png | stats FILE.png X Y W H | close WINDOW\n");
+    return 2;
+}
