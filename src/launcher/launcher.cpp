@@ -1,6 +1,7 @@
 #include "launcher/launcher.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,6 +66,15 @@ struct StdinReader {
         return static_cast<unsigned char>(buffer[position++]);
     }
 };
+
+// Standard input carries data for the program (a pipe, a file, a socket), as
+// opposed to a terminal or a device such as /dev/null, which is what a program
+// started from a desktop gets and which should leave the keyboard in charge.
+bool stdinIsRedirectedData() {
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0) return false;
+    return S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode);
+}
 
 bool graphicalSession() {
     const char* x = std::getenv("DISPLAY");
@@ -154,7 +164,7 @@ int launch(const std::vector<std::string>& args, char** environment) {
 
     pc::Pc pc;
     if (host->showsDisplay()) {
-        pc.dos.stdinIsConsole = options.keysGiven || ::isatty(STDIN_FILENO);
+        pc.dos.stdinIsConsole = options.keysGiven || !stdinIsRedirectedData();
         pc.dos.stdoutIsConsole = ::isatty(STDOUT_FILENO);
     } else {
         // Nothing shows the display, so text meant for it would be lost:
