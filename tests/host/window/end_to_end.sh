@@ -141,11 +141,15 @@ finish animation
 # Ctrl+C at the prompt is a break; closing the window also ends the key
 # wait after it.
 start break --display=window
+xdotool type --delay 50 12
 xdotool key ctrl+c
 sleep 0.3
 "$probe" close "$window"
 finish break
 [ "$status" = 0 ] || fail "closed after a break: exit status $status"
+grep -q 'Number of stars (0 to end, 1760 = max):12\*Break\*' break.txt &&
+  grep -q 'Hit any key to return to system' break.txt ||
+  fail "the break report did not reach the terminal: $(cat break.txt)"
 
 # Without a display that works, auto quietly does without the window, and
 # window says why it cannot be had.
