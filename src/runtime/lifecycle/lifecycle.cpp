@@ -90,6 +90,7 @@ void startNumericSettings() {
         }
         break;
     }
+    numeric::selectSoftwareArithmetic(state.softwareArithmetic);
 }
 
 struct Attachment {

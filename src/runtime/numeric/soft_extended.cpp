@@ -261,6 +261,10 @@ Float80 sqrt(Float80 x, Fault& fault) noexcept {
     return pack(false, (p.exponent - extra) / 2 + kUnitShift, root + (up ? 1 : 0));
 }
 
+Float80 fromScaled(bool negative, u128 magnitude, int exponent, Fault& fault) noexcept {
+    return roundPack(negative, exponent, magnitude, fault);
+}
+
 Float80 fromInt64(std::int64_t n) noexcept {
     // Unsigned negation so that the most negative value needs no special case.
     const auto bits = static_cast<std::uint64_t>(n);
