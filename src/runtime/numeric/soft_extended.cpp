@@ -20,16 +20,16 @@ constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 
 // A finite value as significand * 2^exponent, with the significand shifted so
 // its top bit is set (subnormals too), so that every operation sees one shape.
-struct Parts {
+struct Unpacked {
     bool negative;
     bool zero;
     int exponent;
     std::uint64_t significand;
 };
 
-Parts unpack(Float80 x) {
+Unpacked unpack(Float80 x) {
     const int biased = x.signExponent & kExponentMask;
-    Parts p{(x.signExponent >> 15) != 0, x.significand == 0, 0, x.significand};
+    Unpacked p{(x.signExponent >> 15) != 0, x.significand == 0, 0, x.significand};
     if (p.zero) return p;
     const int lead = std::countl_zero(p.significand);
     p.significand <<= lead;
@@ -100,7 +100,7 @@ Float80 roundPack(bool negative, int exponent, u128 m, Fault& fault) {
     return pack(negative, (significand & kTopBit) != 0 ? 1 : 0, significand);
 }
 
-bool greaterMagnitude(const Parts& a, const Parts& b) {
+bool greaterMagnitude(const Unpacked& a, const Unpacked& b) {
     return a.exponent != b.exponent ? a.exponent > b.exponent : a.significand > b.significand;
 }
 
@@ -120,7 +120,7 @@ Bits roundToBinary(Float80 x, Fault& fault) {
     constexpr Bits kInfinity = static_cast<Bits>(kFieldMax) << (kSignificandBits - 1);
 
     fault = Fault::none;
-    const Parts p = unpack(x);
+    const Unpacked p = unpack(x);
     const Bits sign = static_cast<Bits>(p.negative ? 1 : 0) << (kTotalBits - 1);
     if (p.zero) return sign;
     const int biased = p.exponent + 63 + kBinaryBias;
@@ -183,8 +183,8 @@ std::uint64_t integerSqrt(u128 m) {
 
 Float80 add(Float80 a, Float80 b, Fault& fault) noexcept {
     fault = Fault::none;
-    Parts pa = unpack(a);
-    Parts pb = unpack(b);
+    Unpacked pa = unpack(a);
+    Unpacked pb = unpack(b);
     if (pb.zero) return pa.zero ? signedZero(pa.negative && pb.negative) : a;
     if (pa.zero) return b;
     if (greaterMagnitude(pb, pa)) std::swap(pa, pb);
@@ -210,8 +210,8 @@ Float80 sub(Float80 a, Float80 b, Fault& fault) noexcept {
 
 Float80 mul(Float80 a, Float80 b, Fault& fault) noexcept {
     fault = Fault::none;
-    const Parts pa = unpack(a);
-    const Parts pb = unpack(b);
+    const Unpacked pa = unpack(a);
+    const Unpacked pb = unpack(b);
     const bool negative = pa.negative != pb.negative;
     if (pa.zero || pb.zero) return signedZero(negative);
     return roundPack(negative, pa.exponent + pb.exponent, u128{pa.significand} * pb.significand,
@@ -220,8 +220,8 @@ Float80 mul(Float80 a, Float80 b, Fault& fault) noexcept {
 
 Float80 div(Float80 a, Float80 b, Fault& fault) noexcept {
     fault = Fault::none;
-    const Parts pa = unpack(a);
-    const Parts pb = unpack(b);
+    const Unpacked pa = unpack(a);
+    const Unpacked pb = unpack(b);
     const bool negative = pa.negative != pb.negative;
     if (pb.zero) {
         fault = pa.zero ? Fault::invalid : Fault::divideByZero;
@@ -243,7 +243,7 @@ Float80 div(Float80 a, Float80 b, Fault& fault) noexcept {
 
 Float80 sqrt(Float80 x, Fault& fault) noexcept {
     fault = Fault::none;
-    const Parts p = unpack(x);
+    const Unpacked p = unpack(x);
     if (p.zero) return x;
     if (p.negative) {
         fault = Fault::invalid;
@@ -288,14 +288,14 @@ double toDouble(Float80 x, Fault& fault) noexcept {
 }
 
 Float80 roundToIntegral(Float80 x) noexcept {
-    const Parts p = unpack(x);
+    const Unpacked p = unpack(x);
     if (p.zero || p.exponent >= 0) return x;
     const u128 whole = roundShiftRight(p.significand, -p.exponent);
     return fromMagnitude(p.negative, static_cast<std::uint64_t>(whole));
 }
 
 Float80 floorIntegral(Float80 x) noexcept {
-    const Parts p = unpack(x);
+    const Unpacked p = unpack(x);
     if (p.zero || p.exponent >= 0) return x;
     const int fractionBits = -p.exponent;
     std::uint64_t whole = 0;
@@ -310,7 +310,7 @@ Float80 floorIntegral(Float80 x) noexcept {
 
 std::int64_t toInt64(Float80 x, Fault& fault) noexcept {
     fault = Fault::none;
-    const Parts p = unpack(x);
+    const Unpacked p = unpack(x);
     if (p.zero) return 0;
     if (p.exponent > 0 || (p.exponent == 0 && !(p.negative && p.significand == kTopBit))) {
         fault = Fault::invalid;
@@ -344,7 +344,7 @@ bool isNegative(Float80 x) noexcept {
 }
 
 bool isIntegral(Float80 x) noexcept {
-    const Parts p = unpack(x);
+    const Unpacked p = unpack(x);
     if (p.zero || p.exponent >= 0) return true;
     if (p.exponent <= -64) return false;
     return (p.significand & ((std::uint64_t{1} << -p.exponent) - 1)) == 0;
