@@ -30,7 +30,7 @@ test-release: build
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
 
-# The same digests from an aarch64 build under the emulator.
+# The same digests from aarch64 and 32-bit Arm builds under the emulator.
 test-cross: deps
 	JOBS=$(JOBS) bash tests/cross/run.sh
 

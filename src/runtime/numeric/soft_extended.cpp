@@ -8,7 +8,7 @@ namespace numeric::soft {
 
 namespace {
 
-using u128 = unsigned __int128;
+using u128 = UInt128;
 
 constexpr int kExponentMask = 0x7FFF;
 constexpr int kMaxBiased = 0x7FFF;  // reserved for infinities and NaNs
@@ -46,12 +46,6 @@ Float80 signedZero(bool negative) {
     return pack(negative, 0, 0);
 }
 
-int countLeadingZeros(u128 m) {
-    const auto high = static_cast<std::uint64_t>(m >> 64);
-    return high != 0 ? std::countl_zero(high)
-                     : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
-}
-
 // m / 2^shift rounded to nearest, ties to even. The one rounding primitive of
 // every operation here, so they all break ties the same way.
 u128 roundShiftRight(u128 m, int shift) {
@@ -72,7 +66,7 @@ u128 roundShiftRight(u128 m, int shift) {
 Float80 roundPack(bool negative, int exponent, u128 m, Fault& fault) {
     fault = Fault::none;
     if (m == 0) return signedZero(negative);
-    const int lead = countLeadingZeros(m);
+    const int lead = leadingZeros(m);
     m <<= lead;
     exponent -= lead;
     // m now has its top bit at 127, worth 2^(exponent + 127).
@@ -129,7 +123,7 @@ Bits roundToBinary(Float80 x, Fault& fault) {
         return sign | kInfinity;
     }
     const int shift = (64 - kSignificandBits) + (biased >= 1 ? 0 : 1 - biased);
-    const auto q = static_cast<Bits>(roundShiftRight(p.significand, shift));
+    const auto q = static_cast<Bits>(static_cast<std::uint64_t>(roundShiftRight(p.significand, shift)));
     // Adding the significand with its leading bit onto (biased - 1) lets a
     // round-up carry into the exponent, and makes a subnormal that rounds up to
     // the leading bit the smallest normal, both without special cases.

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "runtime/numeric/float80.hpp"
+#include "runtime/numeric/uint128.hpp"
 
 namespace numeric::soft {
 
@@ -31,7 +32,7 @@ Float80 sqrt(Float80 x, Fault& fault) noexcept;
 // magnitude * 2^exponent, with the sign given, rounded once to the format:
 // nearest even, gradual underflow, overflow as for the operations above. The
 // lowest bit of magnitude may stand for non-zero bits lost below it.
-Float80 fromScaled(bool negative, unsigned __int128 magnitude, int exponent, Fault& fault) noexcept;
+Float80 fromScaled(bool negative, UInt128 magnitude, int exponent, Fault& fault) noexcept;
 
 // Exact conversions in.
 Float80 fromInt64(std::int64_t n) noexcept;

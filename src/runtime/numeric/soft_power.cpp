@@ -11,16 +11,10 @@ namespace numeric::soft {
 
 namespace {
 
-using u128 = unsigned __int128;
+using u128 = UInt128;
 
 constexpr int kBias = 16383;
 constexpr u128 kWideTop = u128{1} << 127;
-
-int leadingZeros(u128 m) {
-    const auto high = static_cast<std::uint64_t>(m >> 64);
-    return high != 0 ? std::countl_zero(high)
-                     : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
-}
 
 // A working value with twice the extended format's precision: the sign,
 // significand * 2^exponent, the significand either 0 or with bit 127 set.
@@ -214,7 +208,7 @@ Float80 powPositive(Float80 x, Float80 y, Fault& fault) noexcept {
     if (shift <= 128) {
         const u128 whole = shift == 128 ? 0 : log2Result.significand >> shift;
         const bool half = ((log2Result.significand >> (shift - 1)) & 1) != 0;
-        k = static_cast<std::int64_t>(whole) + (half ? 1 : 0);
+        k = static_cast<std::int64_t>(static_cast<std::uint64_t>(whole)) + (half ? 1 : 0);
         if (log2Result.negative) k = -k;
     }
     const Wide r = minus(lnResult, times(wideOf(k), ln2()));
