@@ -69,13 +69,16 @@ struct FloatStars {
     }
     void spawn(int i) {
         int v;
-        do v = static_cast<int>(std::nearbyint(next() * 7800.0f - 3900.0f)); while (v > 0 && v < 320);
+        do v = static_cast<int>(std::nearbyint(next() * 7800.0f - 3900.0f));
+        while (v > 0 && v < 320);
         x[i] = static_cast<std::int16_t>(v);
-        do v = static_cast<int>(std::nearbyint(next() * 4600.0f - 2300.0f)); while (v > 0 && v < 200);
+        do v = static_cast<int>(std::nearbyint(next() * 4600.0f - 2300.0f));
+        while (v > 0 && v < 200);
         y[i] = static_cast<std::int16_t>(v);
     }
     void plot(int px, int py, int c) {
-        if (px >= 0 && px < 320 && py >= 0 && py < 200) picture[py * 320 + px] = static_cast<std::uint8_t>(c);
+        if (px >= 0 && px < 320 && py >= 0 && py < 200)
+            picture[py * 320 + px] = static_cast<std::uint8_t>(c);
     }
     void project(int i, int& px, int& py) {
         const float z = std::nearbyint(depth[i]);

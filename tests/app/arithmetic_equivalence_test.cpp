@@ -104,7 +104,9 @@ class Equivalence : public testing::Test {
 struct Directions {
     int low, lowEnd, highStart, high;
     int size() const { return (lowEnd - low + 1) + (high - highStart + 1); }
-    int at(int k) const { return k <= lowEnd - low ? low + k : highStart + (k - (lowEnd - low + 1)); }
+    int at(int k) const {
+        return k <= lowEnd - low ? low + k : highStart + (k - (lowEnd - low + 1));
+    }
 };
 constexpr Directions kX{-3900, 0, 320, 3900};
 constexpr Directions kY{-2300, 0, 200, 2300};

@@ -113,12 +113,23 @@ class Random {
         if (below(3) == 0) significand &= ~std::uint64_t{0} << (1 + below(63));
         int biased = 0;
         switch (below(6)) {
-            case 0: biased = below(0x7FFF); break;
-            case 1: biased = 16383 + below(160) - 80; break;
-            case 2: biased = below(70); break;
-            case 3: biased = 0x7FFE - below(70); break;
-            case 4: return numeric::fromInt64(below(601) - 300);
-            default: biased = 16383 + below(2000) - 1000; break;
+            case 0:
+                biased = below(0x7FFF);
+                break;
+            case 1:
+                biased = 16383 + below(160) - 80;
+                break;
+            case 2:
+                biased = below(70);
+                break;
+            case 3:
+                biased = 0x7FFE - below(70);
+                break;
+            case 4:
+                return numeric::fromInt64(below(601) - 300);
+            default:
+                biased = 16383 + below(2000) - 1000;
+                break;
         }
         if (below(20) == 0) return numeric::fromBits(Float80{0, sign});
         if (biased == 0) significand >>= 1 + below(63);
@@ -174,7 +185,8 @@ void printOperations(bool software) {
              const Ext scaled = numeric::fromBits(
                  Float80{numeric::bitsOf(a).significand | (std::uint64_t{1} << 63),
                          static_cast<std::uint16_t>(16383 + 15)});
-             d.add(static_cast<std::uint64_t>(numeric::roundToInt(numeric::isIntegral(b) ? -scaled : scaled)));
+             d.add(static_cast<std::uint64_t>(
+                 numeric::roundToInt(numeric::isIntegral(b) ? -scaled : scaled)));
              d.add(static_cast<std::uint64_t>(numeric::roundToInt(a)));
          }},
         {"floorReal", [](Digest& d, Ext a, Ext) { d.add(numeric::bitsOf(numeric::floorReal(a))); }},
@@ -193,7 +205,8 @@ void printOperations(bool software) {
                     static_cast<unsigned long long>(d.value()));
     }
     Digest tens;
-    for (int n = 0; n <= 4933; ++n) fold(tens, [&](Digest& d) { d.add(numeric::bitsOf(numeric::powerOfTen(n))); });
+    for (int n = 0; n <= 4933; ++n)
+        fold(tens, [&](Digest& d) { d.add(numeric::bitsOf(numeric::powerOfTen(n))); });
     std::printf("%-10s %7d operands: %016llx\n", "powerOfTen", 4934,
                 static_cast<unsigned long long>(tens.value()));
     numeric::selectSoftwareArithmetic(false);

@@ -15,8 +15,12 @@ using numeric::load;
 using numeric::toReal;
 using testing_support::runtimeErrorOf;
 
-Ext ext(double v) { return numeric::fromDouble(v); }
-double value(Ext x) { return numeric::toDouble(x); }
+Ext ext(double v) {
+    return numeric::fromDouble(v);
+}
+double value(Ext x) {
+    return numeric::toDouble(x);
+}
 
 // Every front-end rule, with the coprocessor and with the software arithmetic.
 class Numeric : public testing::TestWithParam<bool> {
@@ -36,10 +40,18 @@ TEST_P(Numeric, RoundToIntTiesToEvenAndRange) {
         double in;
         int out;
     };
-    const Case cases[] = {{2.5, 2},         {3.5, 4},          {1.5, 2},
-                          {-2.5, -2},       {-0.5, 0},         {-0.4, 0},
-                          {32767.25, 32767}, {-32768.5, -32768}, {32767.5, kOverflow},
-                          {-32768.75, kOverflow}, {-34000.0, kOverflow}, {1e30, kOverflow}};
+    const Case cases[] = {{2.5, 2},
+                          {3.5, 4},
+                          {1.5, 2},
+                          {-2.5, -2},
+                          {-0.5, 0},
+                          {-0.4, 0},
+                          {32767.25, 32767},
+                          {-32768.5, -32768},
+                          {32767.5, kOverflow},
+                          {-32768.75, kOverflow},
+                          {-34000.0, kOverflow},
+                          {1e30, kOverflow}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         int got = 0;
@@ -54,16 +66,20 @@ TEST_P(Numeric, RoundToIntTiesToEvenAndRange) {
 }
 
 TEST_P(Numeric, FloorPowSqrt) {
-    const std::pair<double, double> floors[] = {{0.25, 0}, {0.75, 0},  {1.0, 1},
+    const std::pair<double, double> floors[] = {{0.25, 0},   {0.75, 0},  {1.0, 1},
                                                 {63.75, 63}, {64.0, 64}, {-0.25, -1}};
     for (auto [in, out] : floors) EXPECT_EQ(value(numeric::floorReal(ext(in))), out) << in;
 
     const struct {
         double x, y, out;
-    } powers[] = {{812, 2, 659344}, {2400, 2, 5760000}, {0, 2, 0},      {-3, 2, 9},
-                  {-3, 3, -27},     {0, 0, 1},          {2, -2, 0.25},  {0, 3, 0},
-                  {4, 0.5, 2},      {0.25, -1.5, 8},    {-2, -3, -0.125}, {1, 1e300, 1},
-                  {-1, 1e300, 1},   {-1, 0x1p63 + 2048, 1}, {10, 22, 1e22}};
+    } powers[] = {{812, 2, 659344}, {2400, 2, 5760000},
+                  {0, 2, 0},        {-3, 2, 9},
+                  {-3, 3, -27},     {0, 0, 1},
+                  {2, -2, 0.25},    {0, 3, 0},
+                  {4, 0.5, 2},      {0.25, -1.5, 8},
+                  {-2, -3, -0.125}, {1, 1e300, 1},
+                  {-1, 1e300, 1},   {-1, 0x1p63 + 2048, 1},
+                  {10, 22, 1e22}};
     for (auto p : powers)
         EXPECT_EQ(value(numeric::powReal(ext(p.x), ext(p.y))), p.out) << p.x << "^" << p.y;
     EXPECT_EQ(runtimeErrorOf([] { numeric::powReal(ext(-2), ext(0.5)); }), 5);

@@ -49,8 +49,12 @@ struct Ext {
     Float80 bits;
 };
 
-inline Float80 bitsOf(Ext x) { return x.bits; }
-inline Ext fromBits(Float80 bits) { return Ext{bits}; }
+inline Float80 bitsOf(Ext x) {
+    return x.bits;
+}
+inline Ext fromBits(Float80 bits) {
+    return Ext{bits};
+}
 #endif
 
 // Chooses the software arithmetic (true) or the coprocessor (false) for
@@ -64,9 +68,13 @@ namespace detail {
 
 #if STARFIELD_HARDWARE_EXTENDED
 extern bool softwareSelected;
-inline bool software() { return softwareSelected; }
+inline bool software() {
+    return softwareSelected;
+}
 #else
-constexpr bool software() { return true; }
+constexpr bool software() {
+    return true;
+}
 #endif
 
 // Raises the run-time error for an arithmetic fault of an operation.
@@ -92,12 +100,14 @@ struct Faulted {
 
 template <typename T>
 inline T orRaise(Faulted<T> result) {
-    if (result.fault != Fault::none) [[unlikely]] raiseFault(result.fault);
+    if (result.fault != Fault::none) [[unlikely]]
+        raiseFault(result.fault);
     return result.value;
 }
 template <typename T>
 inline T orRaise(Faulted<T> result, const std::source_location& site) {
-    if (result.fault != Fault::none) [[unlikely]] raiseFault(result.fault, site);
+    if (result.fault != Fault::none) [[unlikely]]
+        raiseFault(result.fault, site);
     return result.value;
 }
 
@@ -128,8 +138,9 @@ inline T orRaise(Faulted<T> result, const std::source_location& site) {
 // and the hardware expression, which is only compiled where the host has the
 // coprocessor's format and only taken while the software one is not selected.
 #if STARFIELD_HARDWARE_EXTENDED
-#define STARFIELD_EXTENDED(softwareCall, hardwareExpression)     \
-    if (detail::software()) [[unlikely]] return (softwareCall); \
+#define STARFIELD_EXTENDED(softwareCall, hardwareExpression) \
+    if (detail::software()) [[unlikely]]                     \
+        return (softwareCall);                               \
     return (hardwareExpression)
 #else
 #define STARFIELD_EXTENDED(softwareCall, hardwareExpression) return (softwareCall)
@@ -150,13 +161,16 @@ inline Ext fromDouble(double d) {
 }
 
 inline Ext operator+(Ext a, Ext b) {
-    STARFIELD_EXTENDED(detail::orRaise(detail::softwareAdd(a, b)), detail::checked(a.native + b.native));
+    STARFIELD_EXTENDED(detail::orRaise(detail::softwareAdd(a, b)),
+                       detail::checked(a.native + b.native));
 }
 inline Ext operator-(Ext a, Ext b) {
-    STARFIELD_EXTENDED(detail::orRaise(detail::softwareSub(a, b)), detail::checked(a.native - b.native));
+    STARFIELD_EXTENDED(detail::orRaise(detail::softwareSub(a, b)),
+                       detail::checked(a.native - b.native));
 }
 inline Ext operator*(Ext a, Ext b) {
-    STARFIELD_EXTENDED(detail::orRaise(detail::softwareMul(a, b)), detail::checked(a.native * b.native));
+    STARFIELD_EXTENDED(detail::orRaise(detail::softwareMul(a, b)),
+                       detail::checked(a.native * b.native));
 }
 #if STARFIELD_HARDWARE_EXTENDED
 namespace detail {
@@ -169,7 +183,9 @@ inline Ext hardwareDiv(Ext a, Ext b) {
 inline Ext operator/(Ext a, Ext b) {
     STARFIELD_EXTENDED(detail::orRaise(detail::softwareDiv(a, b)), detail::hardwareDiv(a, b));
 }
-inline Ext operator-(Ext a) { STARFIELD_EXTENDED(detail::softwareNegate(a), Ext{-a.native}); }
+inline Ext operator-(Ext a) {
+    STARFIELD_EXTENDED(detail::softwareNegate(a), Ext{-a.native});
+}
 
 inline bool operator<(Ext a, Ext b) {
     STARFIELD_EXTENDED(detail::softwareCompare(a, b) < 0, a.native < b.native);
@@ -209,13 +225,15 @@ inline Integer hardwareRoundToInt(Ext x, const std::source_location& site) {
 
 // Storing into a Real: rounded to single precision; error 6 when too large.
 inline Real storeReal(Ext x, const std::source_location& site = std::source_location::current()) {
-    STARFIELD_EXTENDED(detail::orRaise(detail::softwareStoreReal(x), site), detail::hardwareStoreReal(x, site));
+    STARFIELD_EXTENDED(detail::orRaise(detail::softwareStoreReal(x), site),
+                       detail::hardwareStoreReal(x, site));
 }
 
 // To the nearest Integer, ties to even; error 6 outside -32768..32767.
 inline Integer roundToInt(Ext x,
                           const std::source_location& site = std::source_location::current()) {
-    STARFIELD_EXTENDED(detail::orRaise(detail::softwareRoundToInt(x), site), detail::hardwareRoundToInt(x, site));
+    STARFIELD_EXTENDED(detail::orRaise(detail::softwareRoundToInt(x), site),
+                       detail::hardwareRoundToInt(x, site));
 }
 
 // The greatest integral value not above x.
@@ -239,7 +257,8 @@ Ext powRealGeneral(Ext x, Ext y, const std::source_location& site);
 
 // x to the power y. Error 5 for a negative base with a fractional exponent and
 // for a zero base with a negative exponent.
-inline Ext powReal(Ext x, Ext y, const std::source_location& site = std::source_location::current()) {
+inline Ext powReal(Ext x, Ext y,
+                   const std::source_location& site = std::source_location::current()) {
     // The program only ever squares.
     if (y == toReal(2)) return x * x;
     return powRealGeneral(x, y, site);

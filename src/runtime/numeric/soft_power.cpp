@@ -64,8 +64,8 @@ Wide times(Wide a, Wide b) {
     const u128 lowLow = u128{aLow} * bLow;
     const u128 lowHigh = u128{aLow} * bHigh;
     const u128 highLow = u128{aHigh} * bLow;
-    const u128 middle = (lowLow >> 64) + static_cast<std::uint64_t>(lowHigh) +
-                        static_cast<std::uint64_t>(highLow);
+    const u128 middle =
+        (lowLow >> 64) + static_cast<std::uint64_t>(lowHigh) + static_cast<std::uint64_t>(highLow);
     u128 high = u128{aHigh} * bHigh + (lowHigh >> 64) + (highLow >> 64) + (middle >> 64);
     int exponent = a.exponent + b.exponent + 128;
     // The product of two significands in [2^127, 2^128) lies in [2^254, 2^256).
@@ -90,7 +90,9 @@ Wide plus(Wide a, Wide b) {
     return {a.negative, a.exponent, sum};
 }
 
-Wide minus(Wide a, Wide b) { return plus(a, negated(b)); }
+Wide minus(Wide a, Wide b) {
+    return plus(a, negated(b));
+}
 
 // a / b for b != 0, by long division to a full 128-bit quotient.
 Wide quotient(Wide a, Wide b) {

@@ -17,18 +17,36 @@ Faulted<Ext> apply(BinaryOperation operation, Ext a, Ext b) {
 
 }  // namespace
 
-Ext softwareFromInteger(std::int64_t n) noexcept { return fromBits(soft::fromInt64(n)); }
-Ext softwareLoad(Real r) noexcept { return fromBits(soft::fromFloat(r)); }
-Ext softwareFromDouble(double d) noexcept { return fromBits(soft::fromDouble(d)); }
+Ext softwareFromInteger(std::int64_t n) noexcept {
+    return fromBits(soft::fromInt64(n));
+}
+Ext softwareLoad(Real r) noexcept {
+    return fromBits(soft::fromFloat(r));
+}
+Ext softwareFromDouble(double d) noexcept {
+    return fromBits(soft::fromDouble(d));
+}
 
-Faulted<Ext> softwareAdd(Ext a, Ext b) noexcept { return apply(soft::add, a, b); }
-Faulted<Ext> softwareSub(Ext a, Ext b) noexcept { return apply(soft::sub, a, b); }
-Faulted<Ext> softwareMul(Ext a, Ext b) noexcept { return apply(soft::mul, a, b); }
-Faulted<Ext> softwareDiv(Ext a, Ext b) noexcept { return apply(soft::div, a, b); }
+Faulted<Ext> softwareAdd(Ext a, Ext b) noexcept {
+    return apply(soft::add, a, b);
+}
+Faulted<Ext> softwareSub(Ext a, Ext b) noexcept {
+    return apply(soft::sub, a, b);
+}
+Faulted<Ext> softwareMul(Ext a, Ext b) noexcept {
+    return apply(soft::mul, a, b);
+}
+Faulted<Ext> softwareDiv(Ext a, Ext b) noexcept {
+    return apply(soft::div, a, b);
+}
 
-Ext softwareNegate(Ext a) noexcept { return fromBits(soft::negate(bitsOf(a))); }
+Ext softwareNegate(Ext a) noexcept {
+    return fromBits(soft::negate(bitsOf(a)));
+}
 
-int softwareCompare(Ext a, Ext b) noexcept { return soft::compare(bitsOf(a), bitsOf(b)); }
+int softwareCompare(Ext a, Ext b) noexcept {
+    return soft::compare(bitsOf(a), bitsOf(b));
+}
 
 Faulted<Real> softwareStoreReal(Ext x) noexcept {
     Fault fault = Fault::none;
@@ -43,13 +61,17 @@ Faulted<Integer> softwareRoundToInt(Ext x) noexcept {
     return {static_cast<Integer>(whole), Fault::none};
 }
 
-Ext softwareFloor(Ext x) noexcept { return fromBits(soft::floorIntegral(bitsOf(x))); }
+Ext softwareFloor(Ext x) noexcept {
+    return fromBits(soft::floorIntegral(bitsOf(x)));
+}
 
 Ext softwareSqrt(Ext x) noexcept {
     Fault fault = Fault::none;
     return fromBits(soft::sqrt(bitsOf(x), fault));
 }
 
-bool softwareIsNegative(Ext x) noexcept { return soft::isNegative(bitsOf(x)); }
+bool softwareIsNegative(Ext x) noexcept {
+    return soft::isNegative(bitsOf(x));
+}
 
 }  // namespace numeric::detail

@@ -89,7 +89,8 @@ class UInt128 {
         const std::uint64_t lowLow = aLow * bLow;
         const std::uint64_t lowHigh = aLow * bHigh;
         const std::uint64_t highLow = aHigh * bLow;
-        const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFF) + (highLow & 0xFFFFFFFF);
+        const std::uint64_t middle =
+            (lowLow >> 32) + (lowHigh & 0xFFFFFFFF) + (highLow & 0xFFFFFFFF);
         return {aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
                 (middle << 32) | (lowLow & 0xFFFFFFFF)};
     }
@@ -129,7 +130,8 @@ class UInt128 {
 // The number of leading zero bits of a 128-bit value (128 for zero).
 constexpr int leadingZeros(UInt128 m) {
     const auto high = static_cast<std::uint64_t>(m >> 64);
-    return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
+    return high != 0 ? std::countl_zero(high)
+                     : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
 }
 
 }  // namespace numeric::soft

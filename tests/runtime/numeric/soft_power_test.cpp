@@ -37,8 +37,9 @@ Float80 pow(Float80 x, Float80 y) {
 Float80 anyPositive(std::mt19937_64& rng) {
     const std::uint64_t bits = rng();
     const int biased = static_cast<int>(rng() % 0x7FFF);
-    return biased == 0 ? Float80{bits >> (rng() % 64) | 1, 0}
-                       : Float80{bits | (std::uint64_t{1} << 63), static_cast<std::uint16_t>(biased)};
+    return biased == 0
+               ? Float80{bits >> (rng() % 64) | 1, 0}
+               : Float80{bits | (std::uint64_t{1} << 63), static_cast<std::uint16_t>(biased)};
 }
 
 // Where the power has a correctly rounded counterpart among the basic
@@ -63,7 +64,8 @@ TEST(SoftPower, MatchesTheCorrectlyRoundedOperations) {
         if (!(pow(x, one) == x)) ++mismatches;
         Fault powFault = Fault::none;
         const Float80 p2 = soft::powPositive(x, two, powFault);
-        if (powFault != squareFault || (squareFault == Fault::none && !(p2 == square))) ++mismatches;
+        if (powFault != squareFault || (squareFault == Fault::none && !(p2 == square)))
+            ++mismatches;
         const Float80 pm1 = soft::powPositive(x, minusOne, powFault);
         if (powFault != inverseFault || (inverseFault == Fault::none && !(pm1 == inverse)))
             ++mismatches;
@@ -86,9 +88,9 @@ TEST(SoftPower, ExactPowersAndTheEdgesOfTheRange) {
         {0.25, -1.5, soft::fromInt64(8), Fault::none},
         {1e-300, 0, soft::fromInt64(1), Fault::none},
         {1, -1e300, soft::fromInt64(1), Fault::none},
-        {2, -16445, Float80{1, 0}, Fault::none},           // the smallest subnormal
-        {2, -16446, Float80{0, 0}, Fault::none},           // half of it: a tie, to even
-        {2, -16443.5, Float80{3, 0}, Fault::none},         // 2^1.5 units, rounded
+        {2, -16445, Float80{1, 0}, Fault::none},    // the smallest subnormal
+        {2, -16446, Float80{0, 0}, Fault::none},    // half of it: a tie, to even
+        {2, -16443.5, Float80{3, 0}, Fault::none},  // 2^1.5 units, rounded
         {2, 16383, Float80{std::uint64_t{1} << 63, 0x7FFE}, Fault::none},
         {2, 16384, {}, Fault::overflow},
         {0.5, -16384, {}, Fault::overflow},
