@@ -213,7 +213,7 @@ inline Real hardwareStoreReal(Ext x, const std::source_location& site) {
 inline Integer hardwareRoundToInt(Ext x, const std::source_location& site) {
     // The store rounds in the control word's mode, to nearest even; a C++
     // conversion would truncate, switching the mode twice, which stalls the
-    // pipeline and made frames twice as slow. Beyond the 64-bit range the
+    // pipeline and made frames nearly three times as slow. Beyond the 64-bit range the
     // store gives the integer indefinite, the most negative value.
     long long whole;
     asm("fistpll %0" : "=m"(whole) : "t"(x.native) : "st");
@@ -243,14 +243,11 @@ inline Ext floorReal(Ext x) {
 
 // Error 5 for a negative argument; the root of -0 is -0.
 inline Ext sqrtReal(Ext x, const std::source_location& site = std::source_location::current()) {
-    if (detail::software()) [[unlikely]] {
-        if (detail::softwareIsNegative(x)) detail::raiseIllegalFunctionCall(site);
-        return detail::softwareSqrt(x);
-    }
-#if STARFIELD_HARDWARE_EXTENDED
-    if (x.native < 0) detail::raiseIllegalFunctionCall(site);
-    return Ext{__builtin_sqrtl(x.native)};
-#endif
+    const bool negative = [&] {
+        STARFIELD_EXTENDED(detail::softwareIsNegative(x), x.native < 0);
+    }();
+    if (negative) detail::raiseIllegalFunctionCall(site);
+    STARFIELD_EXTENDED(detail::softwareSqrt(x), Ext{__builtin_sqrtl(x.native)});
 }
 
 Ext powRealGeneral(Ext x, Ext y, const std::source_location& site);
