@@ -34,13 +34,11 @@ test-asan: build-asan
 test-cross: deps
 	JOBS=$(JOBS) bash tests/cross/run.sh
 
-# Both arithmetics over every input of the star computations in both builds
-# (the sanitizer build samples them in `make test`), and ten times as many
-# random operands.
+# Ten times as many random operands for each operation as `make test` gives
+# them, in both builds.
 test-exhaustive: deps build build-asan
-	STARFIELD_EXHAUSTIVE=1 STARFIELD_SOFT_PAIRS=20000000 ctest --preset release -j $(JOBS) \
-	  -R 'Equivalence|SoftExtendedVsX87'
-	STARFIELD_EXHAUSTIVE=1 ctest --preset asan -j $(JOBS) -R 'Equivalence'
+	STARFIELD_SOFT_PAIRS=20000000 ctest --preset release -j $(JOBS) -R 'SoftExtendedVsX87'
+	STARFIELD_SOFT_PAIRS=20000000 ctest --preset asan -j $(JOBS) -R 'SoftExtendedVsX87'
 
 clean:
 	rm -rf build

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -38,18 +37,6 @@ Outcome outcomeOf(const Compute& compute) {
     }
 }
 
-// Every input, or with the sanitizers (ten times slower) every 13th; the
-// full sweep there is `make test-exhaustive`.
-std::int64_t stride() {
-    const char* exhaustive = std::getenv("STARFIELD_EXHAUSTIVE");
-    if (exhaustive != nullptr && *exhaustive != '\0' && *exhaustive != '0') return 1;
-#if defined(__SANITIZE_ADDRESS__)
-    return 13;
-#else
-    return 1;
-#endif
-}
-
 class Equivalence : public testing::Test {
   protected:
     void TearDown() override { numeric::selectSoftwareArithmetic(false); }
@@ -62,15 +49,14 @@ class Equivalence : public testing::Test {
                             const std::function<void(std::int64_t, Outcome)>& seen = {}) {
         // Errors are trapped for the whole sweep: the workers only throw.
         runtime::LocalErrorTrap trap;
-        const std::int64_t step = stride();
         const auto workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         constexpr std::int64_t kChunk = std::int64_t{1} << 20;
         std::vector<Outcome> coprocessor(kChunk);
         std::vector<Outcome> software(kChunk);
         std::int64_t compared = 0;
         int differences = 0;
-        for (std::int64_t first = 0; first < count; first += kChunk * step) {
-            const std::int64_t n = std::min(kChunk, (count - first + step - 1) / step);
+        for (std::int64_t first = 0; first < count; first += kChunk) {
+            const std::int64_t n = std::min(kChunk, count - first);
             for (const bool useSoftware : {false, true}) {
                 numeric::selectSoftwareArithmetic(useSoftware);
                 std::vector<Outcome>& out = useSoftware ? software : coprocessor;
@@ -78,14 +64,14 @@ class Equivalence : public testing::Test {
                 for (int w = 0; w < workers; ++w) {
                     threads.emplace_back([&, w] {
                         for (std::int64_t k = w; k < n; k += workers)
-                            out[k] = outcomeOf([&] { return compute(first + k * step); });
+                            out[k] = outcomeOf([&] { return compute(first + k); });
                     });
                 }
                 for (std::thread& t : threads) t.join();
             }
             numeric::selectSoftwareArithmetic(false);
             for (std::int64_t k = 0; k < n; ++k) {
-                const std::int64_t input = first + k * step;
+                const std::int64_t input = first + k;
                 if (seen) seen(input, coprocessor[k]);
                 if (coprocessor[k] != software[k] && ++differences <= 10) {
                     ADD_FAILURE() << describe(input) << ": coprocessor " << coprocessor[k]
@@ -95,7 +81,7 @@ class Equivalence : public testing::Test {
             compared += n;
         }
         EXPECT_EQ(differences, 0) << "of " << compared << " inputs";
-        EXPECT_GE(compared, count / step);
+        EXPECT_EQ(compared, count);
     }
 };
 

@@ -397,18 +397,12 @@ Float80 fromNative(long double v) {
     return x;
 }
 
-// How many random operands each operation gets: two million, a tenth of that
-// with the sanitizers (ten times slower); STARFIELD_SOFT_PAIRS asks for
+// How many random operands each operation gets; STARFIELD_SOFT_PAIRS asks for
 // another number.
 int pairCount() {
     const char* text = std::getenv("STARFIELD_SOFT_PAIRS");
     const long n = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr int kDefault = 200000;
-#else
-    constexpr int kDefault = 2000000;
-#endif
-    return n > 0 ? static_cast<int>(n) : kDefault;
+    return n > 0 ? static_cast<int>(n) : 2000000;
 }
 
 // What the x87 reports, read from the result as the program reads it: an
