@@ -3,12 +3,12 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STARFIELD_ARGS ?=
 
-.PHONY: run test bench deps build build-asan test-release test-asan clean
+.PHONY: run test bench deps build build-asan test-release test-asan test-cross test-exhaustive clean
 
 run: deps build
 	./build/release/starfield $(STARFIELD_ARGS)
 
-test: deps test-release test-asan
+test: deps test-release test-asan test-cross
 
 bench: deps build
 	./build/release/bench/starfield_bench --benchmark_counters_tabular=true
@@ -29,6 +29,16 @@ test-release: build
 
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
+
+# The same digests from aarch64 and 32-bit Arm builds under the emulator.
+test-cross: deps
+	JOBS=$(JOBS) bash tests/cross/run.sh
+
+# Ten times as many random operands for each operation as `make test` gives
+# them, in both builds.
+test-exhaustive: deps build build-asan
+	STARFIELD_SOFT_PAIRS=20000000 ctest --preset release -j $(JOBS) -R 'SoftExtendedVsX87'
+	STARFIELD_SOFT_PAIRS=20000000 ctest --preset asan -j $(JOBS) -R 'SoftExtendedVsX87'
 
 clean:
 	rm -rf build

@@ -1,16 +1,19 @@
-// One frame of the animation at the full star count, against the same loop
-// in plain single precision: the floor of what the loop can cost (its
-// pictures are wrong, it only shows how much the exact arithmetic adds).
+// One frame of the animation at the full star count, with the coprocessor
+// and with the software arithmetic, against the same loop in plain single
+// precision: the floor of what the loop can cost (its pictures are wrong, it
+// only shows how much the exact arithmetic adds).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/starfield.hpp"
 #include "pc/pc.hpp"
 #include "runtime/display/display.hpp"
 #include "runtime/machine.hpp"
+#include "runtime/numeric/numeric.hpp"
 #include "runtime/random/random.hpp"
 
 namespace {
@@ -36,17 +39,22 @@ struct Machine {
     ~Machine() { runtime::attachMachine(nullptr); }
 };
 
-void exactFrame(benchmark::State& state) {
+void exactFrame(benchmark::State& state, bool software) {
+    numeric::selectSoftwareArithmetic(software);
     Machine m;
     for (auto _ : state) {
         app::drawFrame(m.stars, kStars - 1);
         benchmark::DoNotOptimize(m.pc.vga.picture.data());
     }
+    numeric::selectSoftwareArithmetic(false);
     state.counters["ns_per_star"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kStars,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(exactFrame)->Unit(benchmark::kMicrosecond);
+#if STARFIELD_HARDWARE_EXTENDED
+BENCHMARK_CAPTURE(exactFrame, hardware, false)->Unit(benchmark::kMicrosecond);
+#endif
+BENCHMARK_CAPTURE(exactFrame, software, true)->Unit(benchmark::kMicrosecond);
 
 // The same work in single precision with the C library's rounding.
 struct FloatStars {
@@ -61,13 +69,16 @@ struct FloatStars {
     }
     void spawn(int i) {
         int v;
-        do v = static_cast<int>(std::nearbyint(next() * 7800.0f - 3900.0f)); while (v > 0 && v < 320);
+        do v = static_cast<int>(std::nearbyint(next() * 7800.0f - 3900.0f));
+        while (v > 0 && v < 320);
         x[i] = static_cast<std::int16_t>(v);
-        do v = static_cast<int>(std::nearbyint(next() * 4600.0f - 2300.0f)); while (v > 0 && v < 200);
+        do v = static_cast<int>(std::nearbyint(next() * 4600.0f - 2300.0f));
+        while (v > 0 && v < 200);
         y[i] = static_cast<std::int16_t>(v);
     }
     void plot(int px, int py, int c) {
-        if (px >= 0 && px < 320 && py >= 0 && py < 200) picture[py * 320 + px] = static_cast<std::uint8_t>(c);
+        if (px >= 0 && px < 320 && py >= 0 && py < 200)
+            picture[py * 320 + px] = static_cast<std::uint8_t>(c);
     }
     void project(int i, int& px, int& py) {
         const float z = std::nearbyint(depth[i]);
@@ -125,22 +136,31 @@ BENCHMARK(singlePrecisionFloor)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    struct Ratio : benchmark::ConsoleReporter {
-        double exact = 0, floor = 0;
+    // Per star of a 1760-star frame, the figures side by side.
+    struct Summary : benchmark::ConsoleReporter {
+        double hardware = 0, software = 0, floor = 0;
         void ReportRuns(const std::vector<Run>& runs) override {
             ConsoleReporter::ReportRuns(runs);
             for (const Run& r : runs) {
-                const double ns = r.GetAdjustedRealTime();
-                if (r.benchmark_name().rfind("exactFrame", 0) == 0) exact = ns;
-                if (r.benchmark_name().rfind("singlePrecisionFloor", 0) == 0) floor = ns;
+                if (r.run_type != Run::RT_Iteration) continue;
+                const double ns = r.GetAdjustedRealTime() * 1000 / kStars;
+                const std::string name = r.benchmark_name();
+                if (name.rfind("exactFrame/hardware", 0) == 0) hardware = ns;
+                if (name.rfind("exactFrame/software", 0) == 0) software = ns;
+                if (name.rfind("singlePrecisionFloor", 0) == 0) floor = ns;
             }
         }
-    } reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.exact > 0 && reporter.floor > 0)
-        std::printf("exact frame / single-precision floor: %.2fx (%.1f ns vs %.1f ns per star)\n",
-                    reporter.exact / reporter.floor, reporter.exact * 1000 / kStars,
-                    reporter.floor * 1000 / kStars);
+    } summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
+    if (summary.hardware > 0)
+        std::printf("coprocessor:         %8.1f ns per star\n", summary.hardware);
+    if (summary.software > 0)
+        std::printf("software arithmetic: %8.1f ns per star\n", summary.software);
+    if (summary.hardware > 0 && summary.software > 0)
+        std::printf("software / coprocessor: %.1fx\n", summary.software / summary.hardware);
+    if (summary.hardware > 0 && summary.floor > 0)
+        std::printf("coprocessor / single-precision floor (%.1f ns): %.2fx\n", summary.floor,
+                    summary.hardware / summary.floor);
     benchmark::Shutdown();
     return 0;
 }

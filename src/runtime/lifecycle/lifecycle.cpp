@@ -92,6 +92,7 @@ void startNumericSettings() {
         }
         break;
     }
+    numeric::selectSoftwareArithmetic(state.softwareArithmetic);
 }
 
 struct Attachment {

@@ -1,11 +1,15 @@
 #include "runtime/numeric/numeric.hpp"
 
-#include <cmath>
-
 #include "runtime/lifecycle/errors.hpp"
+#include "runtime/numeric/soft_extended.hpp"
+#include "runtime/numeric/soft_power.hpp"
 
 namespace numeric {
 namespace detail {
+
+#if STARFIELD_HARDWARE_EXTENDED
+bool softwareSelected = false;
+#endif
 
 namespace {
 runtime::ErrorNumber errorFor(Fault fault) {
@@ -23,76 +27,85 @@ void raiseFault(Fault fault, const std::source_location& site) {
     runtime::raiseRuntimeError(errorFor(fault), site);
 }
 
+void raiseIllegalFunctionCall(const std::source_location& site) {
+    runtime::raiseRuntimeError(runtime::kIllegalFunctionCall, site);
+}
+
 }  // namespace detail
 
-Ext fromInt64(std::int64_t n) { return detail::fromNative(static_cast<long double>(n)); }
-Ext fromDouble(double d) { return detail::fromNative(static_cast<long double>(d)); }
-
-bool isIntegral(Ext x) {
-    const long double v = detail::toNative(x);
-    return __builtin_floorl(v) == v;
+void selectSoftwareArithmetic([[maybe_unused]] bool software) {
+#if STARFIELD_HARDWARE_EXTENDED
+    detail::softwareSelected = software;
+#endif
 }
 
-Ext sqrtReal(Ext x, const std::source_location& site) {
-    const long double v = detail::toNative(x);
-    if (v < 0) runtime::raiseRuntimeError(runtime::kIllegalFunctionCall, site);
-    return detail::fromNative(__builtin_sqrtl(v));
+bool softwareArithmeticSelected() {
+#if STARFIELD_HARDWARE_EXTENDED
+    return detail::softwareSelected;
+#else
+    return true;
+#endif
 }
 
-double toDouble(Ext x, const std::source_location& site) {
-    const double d = static_cast<double>(detail::toNative(x));
-    if (std::isinf(d)) detail::raiseFault(Fault::overflow, site);
+#if STARFIELD_HARDWARE_EXTENDED
+namespace {
+
+double hardwareToDouble(Ext x, const std::source_location& site) {
+    const double d = static_cast<double>(x.native);
+    if (__builtin_isinf(d)) detail::raiseFault(Fault::overflow, site);
     return d;
 }
 
+}  // namespace
+#endif
+
 namespace {
 
-// x to a whole power by repeated squaring, one rounding per product, so the
-// result does not depend on any library's pow.
-Ext integralPower(Ext x, long double exponent) {
-    Ext result = toReal(1);
-    Ext base = x;
-    long double e = exponent;
-    while (e > 0) {
-        const long double half = __builtin_floorl(e / 2);
-        if (e - 2 * half != 0) result = result * base;
-        e = half;
-        if (e > 0) base = base * base;
-    }
-    return result;
+double softwareToDouble(Ext x, const std::source_location& site) {
+    Fault fault = Fault::none;
+    const double d = soft::toDouble(bitsOf(x), fault);
+    if (fault != Fault::none) detail::raiseFault(fault, site);
+    return d;
 }
 
 }  // namespace
 
-Ext powRealGeneral(Ext x, Ext y, const std::source_location& site) {
-    const long double xv = detail::toNative(x);
-    const long double yv = detail::toNative(y);
-    if (yv == 2) return x * x;
-    if (yv == 0) return toReal(1);
-    if (xv == 0) {
-        if (yv < 0) runtime::raiseRuntimeError(runtime::kIllegalFunctionCall, site);
-        return toReal(0);
-    }
-    const bool whole = isIntegral(y);
-    if (xv < 0 && !whole) runtime::raiseRuntimeError(runtime::kIllegalFunctionCall, site);
-    if (!whole) return detail::checked(__builtin_powl(xv, yv));
+double toDouble(Ext x, const std::source_location& site) {
+    STARFIELD_EXTENDED(softwareToDouble(x, site), hardwareToDouble(x, site));
+}
 
-    const Ext magnitude = xv < 0 ? -x : x;
-    const long double e = yv < 0 ? -yv : yv;
-    Ext result;
-    if (yv > 0) {
-        result = integralPower(magnitude, e);
-    } else {
-        // A negative power too small for the format underflows to 0 quietly.
-        try {
-            runtime::LocalErrorTrap trap;
-            result = toReal(1) / integralPower(magnitude, e);
-        } catch (const runtime::TrappedError&) {
-            result = toReal(0);
-        }
+bool isIntegral(Ext x) {
+    STARFIELD_EXTENDED(soft::isIntegral(bitsOf(x)), __builtin_floorl(x.native) == x.native);
+}
+
+Ext powRealGeneral(Ext x, Ext y, const std::source_location& site) {
+    if (y == toReal(2)) return x * x;
+    // Everything else is computed in integers whichever arithmetic is
+    // selected, so both give the same bits (the program never gets here).
+    const Float80 base = bitsOf(x);
+    const Float80 exponent = bitsOf(y);
+    if (soft::isZero(exponent)) return fromBits(soft::fromInt64(1));
+    if (soft::isZero(base)) {
+        if (soft::isNegative(exponent))
+            runtime::raiseRuntimeError(runtime::kIllegalFunctionCall, site);
+        return fromBits(soft::fromInt64(0));
     }
-    const bool odd = __builtin_fmodl(e, 2) != 0;
-    return (xv < 0 && odd) ? -result : result;
+    const bool negativeBase = soft::isNegative(base);
+    if (negativeBase && !soft::isIntegral(exponent))
+        runtime::raiseRuntimeError(runtime::kIllegalFunctionCall, site);
+    Fault fault = Fault::none;
+    const Float80 magnitude =
+        soft::powPositive(negativeBase ? soft::negate(base) : base, exponent, fault);
+    if (fault != Fault::none) detail::raiseFault(fault, site);
+    return fromBits(negativeBase && soft::isOddIntegral(exponent) ? soft::negate(magnitude)
+                                                                  : magnitude);
+}
+
+Ext powerOfTen(int n, const std::source_location& site) {
+    Fault fault = Fault::none;
+    const Float80 power = soft::powerOfTen(n, fault);
+    if (fault != Fault::none) detail::raiseFault(fault, site);
+    return fromBits(power);
 }
 
 }  // namespace numeric

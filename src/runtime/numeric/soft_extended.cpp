@@ -8,7 +8,7 @@ namespace numeric::soft {
 
 namespace {
 
-using u128 = unsigned __int128;
+using u128 = UInt128;
 
 constexpr int kExponentMask = 0x7FFF;
 constexpr int kMaxBiased = 0x7FFF;  // reserved for infinities and NaNs
@@ -20,16 +20,16 @@ constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 
 // A finite value as significand * 2^exponent, with the significand shifted so
 // its top bit is set (subnormals too), so that every operation sees one shape.
-struct Parts {
+struct Unpacked {
     bool negative;
     bool zero;
     int exponent;
     std::uint64_t significand;
 };
 
-Parts unpack(Float80 x) {
+Unpacked unpack(Float80 x) {
     const int biased = x.signExponent & kExponentMask;
-    Parts p{(x.signExponent >> 15) != 0, x.significand == 0, 0, x.significand};
+    Unpacked p{(x.signExponent >> 15) != 0, x.significand == 0, 0, x.significand};
     if (p.zero) return p;
     const int lead = std::countl_zero(p.significand);
     p.significand <<= lead;
@@ -44,12 +44,6 @@ Float80 pack(bool negative, int biased, std::uint64_t significand) {
 
 Float80 signedZero(bool negative) {
     return pack(negative, 0, 0);
-}
-
-int countLeadingZeros(u128 m) {
-    const auto high = static_cast<std::uint64_t>(m >> 64);
-    return high != 0 ? std::countl_zero(high)
-                     : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
 }
 
 // m / 2^shift rounded to nearest, ties to even. The one rounding primitive of
@@ -72,7 +66,7 @@ u128 roundShiftRight(u128 m, int shift) {
 Float80 roundPack(bool negative, int exponent, u128 m, Fault& fault) {
     fault = Fault::none;
     if (m == 0) return signedZero(negative);
-    const int lead = countLeadingZeros(m);
+    const int lead = leadingZeros(m);
     m <<= lead;
     exponent -= lead;
     // m now has its top bit at 127, worth 2^(exponent + 127).
@@ -100,7 +94,7 @@ Float80 roundPack(bool negative, int exponent, u128 m, Fault& fault) {
     return pack(negative, (significand & kTopBit) != 0 ? 1 : 0, significand);
 }
 
-bool greaterMagnitude(const Parts& a, const Parts& b) {
+bool greaterMagnitude(const Unpacked& a, const Unpacked& b) {
     return a.exponent != b.exponent ? a.exponent > b.exponent : a.significand > b.significand;
 }
 
@@ -120,7 +114,7 @@ Bits roundToBinary(Float80 x, Fault& fault) {
     constexpr Bits kInfinity = static_cast<Bits>(kFieldMax) << (kSignificandBits - 1);
 
     fault = Fault::none;
-    const Parts p = unpack(x);
+    const Unpacked p = unpack(x);
     const Bits sign = static_cast<Bits>(p.negative ? 1 : 0) << (kTotalBits - 1);
     if (p.zero) return sign;
     const int biased = p.exponent + 63 + kBinaryBias;
@@ -129,7 +123,7 @@ Bits roundToBinary(Float80 x, Fault& fault) {
         return sign | kInfinity;
     }
     const int shift = (64 - kSignificandBits) + (biased >= 1 ? 0 : 1 - biased);
-    const auto q = static_cast<Bits>(roundShiftRight(p.significand, shift));
+    const auto q = static_cast<Bits>(static_cast<std::uint64_t>(roundShiftRight(p.significand, shift)));
     // Adding the significand with its leading bit onto (biased - 1) lets a
     // round-up carry into the exponent, and makes a subnormal that rounds up to
     // the leading bit the smallest normal, both without special cases.
@@ -183,8 +177,8 @@ std::uint64_t integerSqrt(u128 m) {
 
 Float80 add(Float80 a, Float80 b, Fault& fault) noexcept {
     fault = Fault::none;
-    Parts pa = unpack(a);
-    Parts pb = unpack(b);
+    Unpacked pa = unpack(a);
+    Unpacked pb = unpack(b);
     if (pb.zero) return pa.zero ? signedZero(pa.negative && pb.negative) : a;
     if (pa.zero) return b;
     if (greaterMagnitude(pb, pa)) std::swap(pa, pb);
@@ -210,8 +204,8 @@ Float80 sub(Float80 a, Float80 b, Fault& fault) noexcept {
 
 Float80 mul(Float80 a, Float80 b, Fault& fault) noexcept {
     fault = Fault::none;
-    const Parts pa = unpack(a);
-    const Parts pb = unpack(b);
+    const Unpacked pa = unpack(a);
+    const Unpacked pb = unpack(b);
     const bool negative = pa.negative != pb.negative;
     if (pa.zero || pb.zero) return signedZero(negative);
     return roundPack(negative, pa.exponent + pb.exponent, u128{pa.significand} * pb.significand,
@@ -220,8 +214,8 @@ Float80 mul(Float80 a, Float80 b, Fault& fault) noexcept {
 
 Float80 div(Float80 a, Float80 b, Fault& fault) noexcept {
     fault = Fault::none;
-    const Parts pa = unpack(a);
-    const Parts pb = unpack(b);
+    const Unpacked pa = unpack(a);
+    const Unpacked pb = unpack(b);
     const bool negative = pa.negative != pb.negative;
     if (pb.zero) {
         fault = pa.zero ? Fault::invalid : Fault::divideByZero;
@@ -243,7 +237,7 @@ Float80 div(Float80 a, Float80 b, Fault& fault) noexcept {
 
 Float80 sqrt(Float80 x, Fault& fault) noexcept {
     fault = Fault::none;
-    const Parts p = unpack(x);
+    const Unpacked p = unpack(x);
     if (p.zero) return x;
     if (p.negative) {
         fault = Fault::invalid;
@@ -259,6 +253,10 @@ Float80 sqrt(Float80 x, Fault& fault) noexcept {
     // value below 2^128 cannot round up past 2^64 - 1.
     const bool up = m - u128{root} * root > root;
     return pack(false, (p.exponent - extra) / 2 + kUnitShift, root + (up ? 1 : 0));
+}
+
+Float80 fromScaled(bool negative, u128 magnitude, int exponent, Fault& fault) noexcept {
+    return roundPack(negative, exponent, magnitude, fault);
 }
 
 Float80 fromInt64(std::int64_t n) noexcept {
@@ -284,14 +282,14 @@ double toDouble(Float80 x, Fault& fault) noexcept {
 }
 
 Float80 roundToIntegral(Float80 x) noexcept {
-    const Parts p = unpack(x);
+    const Unpacked p = unpack(x);
     if (p.zero || p.exponent >= 0) return x;
     const u128 whole = roundShiftRight(p.significand, -p.exponent);
     return fromMagnitude(p.negative, static_cast<std::uint64_t>(whole));
 }
 
 Float80 floorIntegral(Float80 x) noexcept {
-    const Parts p = unpack(x);
+    const Unpacked p = unpack(x);
     if (p.zero || p.exponent >= 0) return x;
     const int fractionBits = -p.exponent;
     std::uint64_t whole = 0;
@@ -306,7 +304,7 @@ Float80 floorIntegral(Float80 x) noexcept {
 
 std::int64_t toInt64(Float80 x, Fault& fault) noexcept {
     fault = Fault::none;
-    const Parts p = unpack(x);
+    const Unpacked p = unpack(x);
     if (p.zero) return 0;
     if (p.exponent > 0 || (p.exponent == 0 && !(p.negative && p.significand == kTopBit))) {
         fault = Fault::invalid;
@@ -340,7 +338,7 @@ bool isNegative(Float80 x) noexcept {
 }
 
 bool isIntegral(Float80 x) noexcept {
-    const Parts p = unpack(x);
+    const Unpacked p = unpack(x);
     if (p.zero || p.exponent >= 0) return true;
     if (p.exponent <= -64) return false;
     return (p.significand & ((std::uint64_t{1} << -p.exponent) - 1)) == 0;

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "runtime/numeric/float80.hpp"
+#include "runtime/numeric/uint128.hpp"
 
 namespace numeric::soft {
 
@@ -27,6 +28,11 @@ Float80 mul(Float80 a, Float80 b, Fault& fault) noexcept;
 Float80 div(Float80 a, Float80 b, Fault& fault) noexcept;
 // Correctly rounded; the root of -0 is -0; invalid below zero.
 Float80 sqrt(Float80 x, Fault& fault) noexcept;
+
+// magnitude * 2^exponent, with the sign given, rounded once to the format:
+// nearest even, gradual underflow, overflow as for the operations above. The
+// lowest bit of magnitude may stand for non-zero bits lost below it.
+Float80 fromScaled(bool negative, UInt128 magnitude, int exponent, Fault& fault) noexcept;
 
 // Exact conversions in.
 Float80 fromInt64(std::int64_t n) noexcept;

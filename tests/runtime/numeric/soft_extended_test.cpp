@@ -398,11 +398,11 @@ Float80 fromNative(long double v) {
 }
 
 // How many random operands each operation gets; STARFIELD_SOFT_PAIRS asks for
-// a longer run.
+// another number.
 int pairCount() {
     const char* text = std::getenv("STARFIELD_SOFT_PAIRS");
     const long n = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
-    return n > 0 ? static_cast<int>(n) : 300000;
+    return n > 0 ? static_cast<int>(n) : 2000000;
 }
 
 // What the x87 reports, read from the result as the program reads it: an

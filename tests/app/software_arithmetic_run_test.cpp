@@ -1,0 +1,69 @@
+// Whole runs with NO87= set and unset: the same animation, byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/starfield.hpp"
+#include "host/host_base.hpp"
+#include "support/machine.hpp"
+
+namespace {
+
+struct Shown {
+    std::array<std::uint8_t, pc::kPictureBytes> picture{};
+    std::array<pc::Rgb6, 256> palette{};
+    bool softwareDuringRun = false;
+    std::string output;
+};
+
+Shown runFor200Frames(int stars, const std::vector<std::string>& environment) {
+    pc::Pc pc;
+    pc.dos.environment = environment;
+    pc.dos.stdoutIsConsole = false;
+    testing_support::typeKeys(pc, std::to_string(stars) + "\r");
+    struct Capture : host::HeadlessHost {
+        using HeadlessHost::HeadlessHost;
+        Shown shown;
+        void presentFrame(pc::Pc& p) override {
+            shown.picture = p.vga.picture;
+            shown.palette = p.vga.palette;
+            shown.softwareDuringRun = numeric::softwareArithmeticSelected();
+        }
+    } capture(host::RunSettings{200, 0, {}});
+    pc.host = &capture;
+    runtime::runProgram(pc, app::runStarfield);
+    numeric::selectSoftwareArithmetic(false);
+    capture.shown.output = pc.dos.stdoutBytes;
+    return capture.shown;
+}
+
+TEST(SoftwareArithmeticRun, SamePicturesWithAndWithoutNo87) {
+    for (const int stars : {1, 666, 1760}) {
+        SCOPED_TRACE(std::to_string(stars) + " stars");
+        const Shown coprocessor = runFor200Frames(stars, {"PATH=/bin"});
+        const Shown software = runFor200Frames(stars, {"PATH=/bin", "NO87=soft maths"});
+        EXPECT_FALSE(coprocessor.softwareDuringRun);
+        EXPECT_TRUE(software.softwareDuringRun);
+        EXPECT_TRUE(coprocessor.picture == software.picture);
+        EXPECT_TRUE(coprocessor.palette == software.palette);
+        if (stars > 1) {
+            EXPECT_GT(std::count_if(software.picture.begin(), software.picture.end(),
+                                    [](std::uint8_t p) { return p != 0; }),
+                      stars / 2);
+        }
+        EXPECT_EQ(software.output.rfind("soft maths\r\n", 0), 0u);
+    }
+}
+
+TEST(SoftwareArithmeticRun, EachStartChoosesAgain) {
+    // An empty value still selects the software arithmetic, and writes nothing.
+    const Shown empty = runFor200Frames(1, {"NO87=   "});
+    EXPECT_TRUE(empty.softwareDuringRun);
+    EXPECT_EQ(empty.output.rfind("Number of stars", 0), 0u);
+    numeric::selectSoftwareArithmetic(true);
+    EXPECT_FALSE(runFor200Frames(1, {"NO87X=1", "XNO87=1"}).softwareDuringRun);
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// Prints digests of what the arithmetic decides: the pictures after 200
+// frames at 1, 666 and 1760 stars, and a fixed sweep of random operands
+// through every numeric operation. Built for this machine and for other
+// processors, the outputs must be the same line for line.
+//
+// Self-contained (no test framework), so that it builds with nothing but a
+// cross compiler. With --software the software arithmetic is selected even
+// where the coprocessor is there.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/starfield.hpp"
+#include "pc/pc.hpp"
+#include "runtime/lifecycle/errors.hpp"
+#include "runtime/lifecycle/lifecycle.hpp"
+#include "runtime/machine.hpp"
+#include "runtime/numeric/numeric.hpp"
+
+namespace {
+
+using numeric::Ext;
+using numeric::Float80;
+
+class Digest {
+  public:
+    void add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001B3ull;
+    }
+    void add(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            const auto byte = static_cast<unsigned char>(v >> (8 * i));
+            add(&byte, 1);
+        }
+    }
+    void add(Float80 x) {
+        add(x.significand);
+        add(x.signExponent);
+    }
+    std::uint64_t value() const { return hash_; }
+
+  private:
+    std::uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+// Shows nothing; after the given frame the key poll sees a key press.
+class FrameCounter : public pc::Host {
+  public:
+    explicit FrameCounter(long frames) : frames_(frames) {}
+    void frameDone(pc::Pc& pc) override {
+        if (++drawn_ == frames_) pc.keyboard.press({' ', 0x39});
+        if (drawn_ <= frames_) {
+            picture_ = pc.vga.picture;
+            palette_ = pc.vga.palette;
+        }
+    }
+    void pump(pc::Pc&) override {}
+    bool waitForKey(pc::Pc& pc) override { return pc.keyboard.hasKey(); }
+
+    std::uint64_t digest() const {
+        Digest d;
+        d.add(picture_.data(), picture_.size());
+        for (const pc::Rgb6& entry : palette_) {
+            const unsigned char rgb[] = {entry.red, entry.green, entry.blue};
+            d.add(rgb, sizeof rgb);
+        }
+        d.add(static_cast<std::uint64_t>(drawn_));
+        return d.value();
+    }
+
+  private:
+    long frames_;
+    long drawn_ = 0;
+    std::array<std::uint8_t, pc::kPictureBytes> picture_{};
+    std::array<pc::Rgb6, 256> palette_{};
+};
+
+void printPicture(int stars, bool software) {
+    pc::Pc pc;
+    for (const char c : std::to_string(stars)) pc.keyboard.press({static_cast<std::uint8_t>(c), 0});
+    pc.keyboard.press({'\r', 0x1C});
+    if (software) pc.dos.environment.emplace_back("NO87=");
+    pc.dos.stdoutIsConsole = false;
+    FrameCounter host(200);
+    pc.host = &host;
+    const int status = runtime::runProgram(pc, app::runStarfield);
+    std::printf("picture after 200 frames, %4d stars: %016llx, exit status %d\n", stars,
+                static_cast<unsigned long long>(host.digest()), status);
+}
+
+// splitmix64: the same numbers on every host.
+class Random {
+  public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+
+    // Finite operands from everywhere: the whole exponent range, the
+    // subnormal and overflow edges, few-bit significands (ties and exact
+    // results), small integers and zeros.
+    Ext operand() {
+        const std::uint16_t sign = (next() & 1) != 0 ? 0x8000 : 0;
+        std::uint64_t significand = next() | (std::uint64_t{1} << 63);
+        if (below(3) == 0) significand &= ~std::uint64_t{0} << (1 + below(63));
+        int biased = 0;
+        switch (below(6)) {
+            case 0:
+                biased = below(0x7FFF);
+                break;
+            case 1:
+                biased = 16383 + below(160) - 80;
+                break;
+            case 2:
+                biased = below(70);
+                break;
+            case 3:
+                biased = 0x7FFE - below(70);
+                break;
+            case 4:
+                return numeric::fromInt64(below(601) - 300);
+            default:
+                biased = 16383 + below(2000) - 1000;
+                break;
+        }
+        if (below(20) == 0) return numeric::fromBits(Float80{0, sign});
+        if (biased == 0) significand >>= 1 + below(63);
+        return numeric::fromBits(Float80{significand, static_cast<std::uint16_t>(sign | biased)});
+    }
+
+  private:
+    std::uint64_t state_;
+};
+
+template <typename Compute>
+void fold(Digest& d, const Compute& compute) {
+    try {
+        runtime::LocalErrorTrap trap;
+        compute(d);
+    } catch (const runtime::TrappedError& e) {
+        d.add(0xE000 + e.number);
+    }
+}
+
+void printOperations(bool software) {
+    numeric::selectSoftwareArithmetic(software);
+    struct Operation {
+        const char* name;
+        void (*apply)(Digest&, Ext, Ext);
+        int pairs = 200000;
+    };
+    const Operation operations[] = {
+        {"add", [](Digest& d, Ext a, Ext b) { d.add(numeric::bitsOf(a + b)); }},
+        {"sub", [](Digest& d, Ext a, Ext b) { d.add(numeric::bitsOf(a - b)); }},
+        {"mul", [](Digest& d, Ext a, Ext b) { d.add(numeric::bitsOf(a * b)); }},
+        {"div", [](Digest& d, Ext a, Ext b) { d.add(numeric::bitsOf(a / b)); }},
+        {"sqrt", [](Digest& d, Ext a, Ext) { d.add(numeric::bitsOf(numeric::sqrtReal(a))); }},
+        {"compare",
+         [](Digest& d, Ext a, Ext b) {
+             d.add(static_cast<std::uint64_t>((a < b) + 2 * (a == b) + 4 * (a >= b) + 8 * (a > b) +
+                                              16 * (a <= b)));
+         }},
+        {"storeReal",
+         [](Digest& d, Ext a, Ext) {
+             const float f = numeric::storeReal(a);
+             d.add(&f, sizeof f);
+         }},
+        {"toDouble",
+         [](Digest& d, Ext a, Ext) {
+             const double v = numeric::toDouble(a);
+             d.add(&v, sizeof v);
+         }},
+        {"roundToInt",
+         [](Digest& d, Ext a, Ext b) {
+             // Brought near the Integer range, where the rounding and the
+             // range test have their cases.
+             const Ext scaled = numeric::fromBits(
+                 Float80{numeric::bitsOf(a).significand | (std::uint64_t{1} << 63),
+                         static_cast<std::uint16_t>(16383 + 15)});
+             d.add(static_cast<std::uint64_t>(
+                 numeric::roundToInt(numeric::isIntegral(b) ? -scaled : scaled)));
+             d.add(static_cast<std::uint64_t>(numeric::roundToInt(a)));
+         }},
+        {"floorReal", [](Digest& d, Ext a, Ext) { d.add(numeric::bitsOf(numeric::floorReal(a))); }},
+        {"powReal", [](Digest& d, Ext a, Ext b) { d.add(numeric::bitsOf(numeric::powReal(a, b))); },
+         10000},
+    };
+    for (const Operation& op : operations) {
+        Random random(0x5EED0000 + static_cast<std::uint64_t>(op.name[0]) * 131 + op.name[1]);
+        Digest d;
+        for (int i = 0; i < op.pairs; ++i) {
+            const Ext a = random.operand();
+            const Ext b = random.operand();
+            fold(d, [&](Digest& digest) { op.apply(digest, a, b); });
+        }
+        std::printf("%-10s %7d operands: %016llx\n", op.name, op.pairs,
+                    static_cast<unsigned long long>(d.value()));
+    }
+    Digest tens;
+    for (int n = 0; n <= 4933; ++n)
+        fold(tens, [&](Digest& d) { d.add(numeric::bitsOf(numeric::powerOfTen(n))); });
+    std::printf("%-10s %7d operands: %016llx\n", "powerOfTen", 4934,
+                static_cast<unsigned long long>(tens.value()));
+    numeric::selectSoftwareArithmetic(false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool software = argc > 1 && std::strcmp(argv[1], "--software") == 0;
+    for (const int stars : {1, 666, 1760}) printPicture(stars, software);
+    const bool used = numeric::softwareArithmeticSelected();
+    std::fprintf(stderr, "arithmetic: %s\n", used ? "software" : "coprocessor");
+    if (software && !used) return 1;
+    pc::Pc pc;
+    runtime::attachMachine(&pc);
+    printOperations(software || used);
+    runtime::attachMachine(nullptr);
+    return 0;
+}

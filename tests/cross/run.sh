@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The digests of the pictures and of the operand sweep (cross_check.cpp), on
+# this machine with each arithmetic, and built for aarch64 and for 32-bit Arm
+# (whose long double is not the x87 format, and which has no 128-bit integer)
+# under the emulator. All must agree line for line.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$root/build
+jobs=${JOBS:-$(nproc)}
+# name, compiler prefix, emulator
+targets=("aarch64 aarch64-linux-gnu qemu-aarch64" "arm arm-linux-gnueabihf qemu-arm")
+
+for target in "${targets[@]}"; do
+  read -r _ prefix emulator <<<"$target"
+  for tool in "$prefix-g++" "$emulator"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "test-cross: $tool is missing; install the Debian packages g++-$prefix and" \
+        "qemu-user (make deps does)" >&2
+      exit 1
+    fi
+  done
+done
+
+build_for() {
+  local dir=$1
+  shift
+  if ! { cmake -S "$root/tests/cross" -B "$dir" "$@" && cmake --build "$dir" -j "$jobs"; } \
+    >"$dir.log" 2>&1; then
+    cat "$dir.log" >&2
+    echo "test-cross: the build in $dir failed" >&2
+    exit 1
+  fi
+}
+mkdir -p "$build"
+build_for "$build/cross-native"
+for target in "${targets[@]}"; do
+  read -r name prefix _ <<<"$target"
+  build_for "$build/cross-$name" -DCMAKE_TOOLCHAIN_FILE="$root/tests/cross/$prefix.cmake"
+done
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+check=starfield_cross_check
+started=$(date +%s)
+pids=()
+for target in "${targets[@]}"; do
+  read -r name _ emulator <<<"$target"
+  "$emulator" "$build/cross-$name/$check" >"$out/$name" 2>"$out/$name.err" &
+  pids+=($!)
+done
+"$build/cross-native/$check" >"$out/coprocessor" 2>"$out/coprocessor.err"
+"$build/cross-native/$check" --software >"$out/software" 2>"$out/software.err"
+failed=0
+for pid in "${pids[@]}"; do
+  wait "$pid" || failed=1
+done
+seconds=$(($(date +%s) - started))
+
+grep -qx 'arithmetic: coprocessor' "$out/coprocessor.err" ||
+  { echo "FAIL: the native run did not use the coprocessor" >&2; failed=1; }
+others=(software)
+for target in "${targets[@]}"; do
+  read -r name _ _ <<<"$target"
+  others+=("$name")
+  grep -qx 'arithmetic: software' "$out/$name.err" ||
+    { echo "FAIL: the $name run did not use the software arithmetic" >&2; failed=1; }
+done
+for other in "${others[@]}"; do
+  if ! diff -u --label coprocessor --label "$other" "$out/coprocessor" "$out/$other"; then
+    echo "FAIL: $other gives other digests than the coprocessor" >&2
+    failed=1
+  fi
+done
+cat "$out/coprocessor"
+if [ $failed -ne 0 ]; then
+  exit 1
+fi
+echo "cross check: coprocessor, software, ${others[*]:1} agree (${seconds}s under the emulators)"
