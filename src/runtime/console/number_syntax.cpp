@@ -202,8 +202,8 @@ Integer realValue(const Decimal& number) {
     if (power > kOverflowExponent) raiseRuntimeError(kOverflow);
     if (power < -kOverflowExponent) return 0;
     const numeric::Ext digits = numeric::fromInt64(static_cast<std::int64_t>(number.mantissa));
-    const numeric::Ext ten = numeric::powReal(
-        numeric::toReal(10), numeric::toReal(static_cast<Integer>(power < 0 ? -power : power)));
+    // Correctly rounded, and the same bits whichever arithmetic runs.
+    const numeric::Ext ten = numeric::powerOfTen(power < 0 ? -power : power);
     numeric::Ext value = power < 0 ? digits / ten : digits * ten;
     if (number.negative) value = -value;
     return numeric::roundToInt(numeric::fromDouble(numeric::toDouble(value)));
