@@ -15,29 +15,12 @@
 #include "runtime/machine.hpp"
 #include "runtime/numeric/numeric.hpp"
 #include "runtime/random/random.hpp"
+#include "steady_animation.hpp"
 
 namespace {
 
-constexpr int kStars = 1760;
-
-struct Machine {
-    pc::Pc pc;
-    app::StarTable stars;
-    Machine() {
-        runtime::attachMachine(&pc);
-        runtime::setRandomState(runtime::kRandomStartState);
-        runtime::setScreenMode(13);
-        app::allocateStars(stars, kStars - 1);
-        for (app::Integer i = 0; i < kStars; ++i) {
-            app::spawn(stars, i);
-            app::setInitialDepth(stars, i);
-        }
-        app::writePaletteRamp(kStars);
-        // Settle into the steady state, past the first frame's deep stars.
-        for (int f = 0; f < 300; ++f) app::drawFrame(stars, kStars - 1);
-    }
-    ~Machine() { runtime::attachMachine(nullptr); }
-};
+using bench::kStars;
+using Machine = bench::SteadyAnimation;  // the exact frame in its steady state
 
 void exactFrame(benchmark::State& state, bool software) {
     numeric::selectSoftwareArithmetic(software);

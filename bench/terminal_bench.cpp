@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/starfield.hpp"
+#include "steady_animation.hpp"
 #include "host/terminal/cell_grid.hpp"
 #include "host/terminal/kitty_image.hpp"
 #include "host/terminal/screen_layout.hpp"
@@ -18,33 +19,20 @@
 
 namespace {
 
-constexpr int kStars = 1760;
+using bench::kStars;
 constexpr int kColumns = 160, kRows = 50;
 
 constexpr int kFrames = 256;
 
-struct Animation {
-    pc::Pc pc;
-    app::StarTable stars;
+struct Animation : bench::SteadyAnimation {
     std::vector<std::array<std::uint8_t, pc::kPictureBytes>> frames;
     int at = 0;
     Animation() {
-        runtime::attachMachine(&pc);
-        runtime::setRandomState(runtime::kRandomStartState);
-        runtime::setScreenMode(13);
-        app::allocateStars(stars, kStars - 1);
-        for (app::Integer i = 0; i < kStars; ++i) {
-            app::spawn(stars, i);
-            app::setInitialDepth(stars, i);
-        }
-        app::writePaletteRamp(kStars);
-        for (int f = 0; f < 300; ++f) app::drawFrame(stars, kStars - 1);
         for (int f = 0; f < kFrames; ++f) {
-            app::drawFrame(stars, kStars - 1);
+            drawFrame();
             frames.push_back(pc.vga.picture);
         }
     }
-    ~Animation() { runtime::attachMachine(nullptr); }
     // The next frame (once in kFrames the animation jumps back to the start).
     void next() {
         pc.vga.picture = frames[static_cast<std::size_t>(at)];
