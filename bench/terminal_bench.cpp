@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/starfield.hpp"
-#include "steady_animation.hpp"
 #include "host/terminal/cell_grid.hpp"
 #include "host/terminal/kitty_image.hpp"
 #include "host/terminal/screen_layout.hpp"
@@ -16,6 +15,7 @@
 #include "runtime/display/display.hpp"
 #include "runtime/machine.hpp"
 #include "runtime/random/random.hpp"
+#include "steady_animation.hpp"
 
 namespace {
 
@@ -56,11 +56,16 @@ void halfBlocks(benchmark::State& state, host::terminal::ColourDepth depth) {
         shown = std::move(wanted);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    state.counters["bytes_per_frame"] =
+        static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 
-void halfBlocks24Bit(benchmark::State& state) { halfBlocks(state, host::terminal::ColourDepth::direct); }
-void halfBlocks256(benchmark::State& state) { halfBlocks(state, host::terminal::ColourDepth::indexed256); }
+void halfBlocks24Bit(benchmark::State& state) {
+    halfBlocks(state, host::terminal::ColourDepth::direct);
+}
+void halfBlocks256(benchmark::State& state) {
+    halfBlocks(state, host::terminal::ColourDepth::indexed256);
+}
 BENCHMARK(halfBlocks24Bit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(halfBlocks256)->Unit(benchmark::kMicrosecond);
 
@@ -77,7 +82,8 @@ void kittyImage(benchmark::State& state) {
         bytes += out.size();
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    state.counters["bytes_per_frame"] =
+        static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(kittyImage)->Unit(benchmark::kMicrosecond);
 

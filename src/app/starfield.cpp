@@ -85,8 +85,10 @@ void writePaletteRamp(Integer starCount) {
             runtime::writePaletteData(0);
             runtime::writePaletteData(0);
         } else {
-            runtime::writePaletteData(static_cast<std::uint8_t>(roundToInt(numeric::floorReal(load(accumulator)))));
-            runtime::writePaletteData(static_cast<std::uint8_t>(roundToInt(numeric::floorReal(load(accumulator)))));
+            runtime::writePaletteData(
+                static_cast<std::uint8_t>(roundToInt(numeric::floorReal(load(accumulator)))));
+            runtime::writePaletteData(
+                static_cast<std::uint8_t>(roundToInt(numeric::floorReal(load(accumulator)))));
         }
     }
 }

@@ -14,7 +14,8 @@ std::string finalScreenText(const pc::Vga& vga) {
     std::string out;
     for (int row = 0; row <= lastRow; ++row) {
         int end = vga.columns;
-        while (end > 0 && (vga.cell(row, end - 1).character == ' ' || vga.cell(row, end - 1).character == 0))
+        while (end > 0 &&
+               (vga.cell(row, end - 1).character == ' ' || vga.cell(row, end - 1).character == 0))
             --end;
         for (int column = 0; column < end; ++column) {
             const std::uint8_t c = vga.cell(row, column).character;

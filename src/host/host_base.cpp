@@ -9,7 +9,8 @@ namespace host {
 
 FramePacer::FramePacer(int fps) {
     if (fps > 0)
-        period_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        period_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(1.0 / fps));
 }
 
 void FramePacer::wait() {
@@ -38,7 +39,8 @@ void HostBase::frameDone(pc::Pc& pc) {
     presentFrame(pc);
     pacer_.wait();
     pump(pc);
-    if (settings_.frames && frames_ == *settings_.frames) pc.keyboard.press(pc::KeyPress{' ', 0x39});
+    if (settings_.frames && frames_ == *settings_.frames)
+        pc.keyboard.press(pc::KeyPress{' ', 0x39});
 }
 
 std::string HostBase::writeOutputs() {
@@ -46,7 +48,8 @@ std::string HostBase::writeOutputs() {
     if (!settings_.screenshotPath.empty()) {
         if (!haveSnapshot_)
             problems += "no frame was drawn, so no screenshot was written\n";
-        else if (auto error = writeIndexedPng(settings_.screenshotPath, snapshotPicture_, snapshotPalette_);
+        else if (auto error =
+                     writeIndexedPng(settings_.screenshotPath, snapshotPicture_, snapshotPalette_);
                  !error.empty())
             problems += error + "\n";
     }
@@ -55,6 +58,8 @@ std::string HostBase::writeOutputs() {
     return problems;
 }
 
-bool HeadlessHost::waitForKey(pc::Pc& pc) { return pc.keyboard.hasKey(); }
+bool HeadlessHost::waitForKey(pc::Pc& pc) {
+    return pc.keyboard.hasKey();
+}
 
 }  // namespace host

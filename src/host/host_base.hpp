@@ -16,12 +16,12 @@ namespace host {
 // Paces the animation: one frame per period, never catching up in a burst
 // after a stall.
 class FramePacer {
-public:
+  public:
     explicit FramePacer(int fps = 0);  // 0: unpaced
     void wait();
     bool paced() const { return period_.count() > 0; }
 
-private:
+  private:
     std::chrono::steady_clock::duration period_{};
     std::chrono::steady_clock::time_point next_{};
     bool started_ = false;
@@ -37,7 +37,7 @@ struct RunSettings {
 // --frames, pacing, the picture kept for --screenshot and the --record
 // recording.
 class HostBase : public pc::Host {
-public:
+  public:
     explicit HostBase(RunSettings settings);
 
     void frameDone(pc::Pc& pc) override;
@@ -46,7 +46,9 @@ public:
 
     // Records every frame from now on into an animated GIF that plays at
     // `fps`, whether or not the animation is paced.
-    void recordTo(const std::string& path, int fps) { recorder_ = std::make_unique<GifRecorder>(path, fps); }
+    void recordTo(const std::string& path, int fps) {
+        recorder_ = std::make_unique<GifRecorder>(path, fps);
+    }
 
     // Writes what the run was asked to leave behind. Returns the problems,
     // one line each; empty when all went well.
@@ -60,13 +62,13 @@ public:
     // screen is worth repeating on the terminal).
     virtual bool showsDisplay() const { return false; }
 
-protected:
+  protected:
     // Shows the frame that has just been drawn.
     virtual void presentFrame(pc::Pc&) {}
 
     FramePacer pacer_;
 
-private:
+  private:
     RunSettings settings_;
     long frames_ = 0;
     bool haveSnapshot_ = false;
@@ -77,7 +79,7 @@ private:
 
 // No display at all: the typed-ahead keys are the whole keyboard.
 class HeadlessHost : public HostBase {
-public:
+  public:
     using HostBase::HostBase;
     void pump(pc::Pc&) override {}
     bool waitForKey(pc::Pc& pc) override;

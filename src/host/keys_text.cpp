@@ -39,21 +39,35 @@ std::variant<std::vector<pc::KeyPress>, std::string> parseKeysText(std::string_v
             if (i + 1 >= text.size()) return std::string("'\\' at the end of --keys");
             const char e = text[++i];
             switch (e) {
-                case 'r': keys.push_back(keyForCharacter('\r')); break;
-                case 'e': keys.push_back(keyForCharacter(27)); break;
-                case 't': keys.push_back(keyForCharacter('\t')); break;
-                case 'b': keys.push_back(keyForCharacter('\b')); break;
-                case '\\': keys.push_back(keyForCharacter('\\')); break;
-                case '{': keys.push_back(keyForCharacter('{')); break;
+                case 'r':
+                    keys.push_back(keyForCharacter('\r'));
+                    break;
+                case 'e':
+                    keys.push_back(keyForCharacter(27));
+                    break;
+                case 't':
+                    keys.push_back(keyForCharacter('\t'));
+                    break;
+                case 'b':
+                    keys.push_back(keyForCharacter('\b'));
+                    break;
+                case '\\':
+                    keys.push_back(keyForCharacter('\\'));
+                    break;
+                case '{':
+                    keys.push_back(keyForCharacter('{'));
+                    break;
                 case 'x': {
                     const int hi = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
                     const int lo = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
-                    if (hi < 0 || lo < 0) return std::string("'\\x' needs two hexadecimal digits in --keys");
+                    if (hi < 0 || lo < 0)
+                        return std::string("'\\x' needs two hexadecimal digits in --keys");
                     keys.push_back(keyForCharacter(static_cast<std::uint8_t>(hi * 16 + lo)));
                     i += 2;
                     break;
                 }
-                default: return "unknown escape '\\" + std::string(1, e) + "' in --keys";
+                default:
+                    return "unknown escape '\\" + std::string(1, e) + "' in --keys";
             }
         } else {
             keys.push_back(keyForCharacter(static_cast<std::uint8_t>(c)));

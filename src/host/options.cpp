@@ -72,13 +72,15 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
             return std::nullopt;
         };
         if (name == "--help" || name == "--version" || name == "--fullscreen") {
-            bool& target = name == "--help" ? o.help : name == "--version" ? o.version : o.fullscreen;
+            bool& target = name == "--help"      ? o.help
+                           : name == "--version" ? o.version
+                                                 : o.fullscreen;
             if (auto error = flag(target)) return *error;
             continue;
         }
-        static const char* const valued[] = {"--display", "--fps",    "--keys",   "--frames",
-                                             "--screenshot", "--record", "--scale", "--aspect",
-                                             "--terminal-graphics"};
+        static const char* const valued[] = {"--display", "--fps",        "--keys",
+                                             "--frames",  "--screenshot", "--record",
+                                             "--scale",   "--aspect",     "--terminal-graphics"};
         bool known = false;
         for (const char* v : valued) known = known || name == v;
         if (!known) return "unknown option '" + name + "'";
@@ -92,17 +94,25 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
         }
 
         if (name == "--display") {
-            if (value == "auto") o.display = DisplayChoice::automatic;
-            else if (value == "window") o.display = DisplayChoice::window;
-            else if (value == "terminal") o.display = DisplayChoice::terminal;
-            else if (value == "none") o.display = DisplayChoice::none;
-            else return badValue(name, value, "auto, window, terminal or none");
+            if (value == "auto")
+                o.display = DisplayChoice::automatic;
+            else if (value == "window")
+                o.display = DisplayChoice::window;
+            else if (value == "terminal")
+                o.display = DisplayChoice::terminal;
+            else if (value == "none")
+                o.display = DisplayChoice::none;
+            else
+                return badValue(name, value, "auto, window, terminal or none");
         } else if (name == "--fps") {
             long fps = 0;
             o.fpsGiven = true;
-            if (value == "max") o.unpaced = true;
-            else if (parseInt(value, 1, 1000, fps)) o.fps = static_cast<int>(fps), o.unpaced = false;
-            else return badValue(name, value, "a whole number from 1 to 1000, or max");
+            if (value == "max")
+                o.unpaced = true;
+            else if (parseInt(value, 1, 1000, fps))
+                o.fps = static_cast<int>(fps), o.unpaced = false;
+            else
+                return badValue(name, value, "a whole number from 1 to 1000, or max");
         } else if (name == "--keys") {
             auto parsed = parseKeysText(value);
             if (auto* error = std::get_if<std::string>(&parsed)) return *error;
@@ -110,7 +120,8 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
             o.keys = std::get<std::vector<pc::KeyPress>>(parsed);
         } else if (name == "--frames") {
             long frames = 0;
-            if (!parseInt(value, 1, 1'000'000'000, frames)) return badValue(name, value, "a whole number of at least 1");
+            if (!parseInt(value, 1, 1'000'000'000, frames))
+                return badValue(name, value, "a whole number of at least 1");
             o.frames = frames;
         } else if (name == "--screenshot") {
             if (value.empty()) return badValue(name, value, "a file name");
@@ -120,18 +131,27 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
             o.recordPath = value;
         } else if (name == "--scale") {
             long scale = 0;
-            if (!parseInt(value, 1, 16, scale)) return badValue(name, value, "a whole number from 1 to 16");
+            if (!parseInt(value, 1, 16, scale))
+                return badValue(name, value, "a whole number from 1 to 16");
             o.scale = static_cast<int>(scale);
         } else if (name == "--aspect") {
-            if (value == "4:3") o.aspect = Aspect::fourThree;
-            else if (value == "square") o.aspect = Aspect::square;
-            else return badValue(name, value, "4:3 or square");
+            if (value == "4:3")
+                o.aspect = Aspect::fourThree;
+            else if (value == "square")
+                o.aspect = Aspect::square;
+            else
+                return badValue(name, value, "4:3 or square");
         } else if (name == "--terminal-graphics") {
-            if (value == "auto") o.terminalGraphics = TerminalGraphics::automatic;
-            else if (value == "halfblock") o.terminalGraphics = TerminalGraphics::halfblock;
-            else if (value == "kitty") o.terminalGraphics = TerminalGraphics::kitty;
-            else if (value == "256") o.terminalGraphics = TerminalGraphics::colour256;
-            else return badValue(name, value, "auto, halfblock, kitty or 256");
+            if (value == "auto")
+                o.terminalGraphics = TerminalGraphics::automatic;
+            else if (value == "halfblock")
+                o.terminalGraphics = TerminalGraphics::halfblock;
+            else if (value == "kitty")
+                o.terminalGraphics = TerminalGraphics::kitty;
+            else if (value == "256")
+                o.terminalGraphics = TerminalGraphics::colour256;
+            else
+                return badValue(name, value, "auto, halfblock, kitty or 256");
         }
     }
     return o;

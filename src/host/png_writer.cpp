@@ -12,7 +12,8 @@ namespace host {
 std::string writeIndexedPng(const std::string& path,
                             const std::array<std::uint8_t, pc::kPictureBytes>& picture,
                             const std::array<pc::Rgb6, 256>& palette) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                         &std::fclose);
     if (!file) return "cannot write " + path + ": " + std::strerror(errno);
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -47,7 +48,8 @@ std::string writeIndexedPng(const std::string& path,
 
 namespace host {
 
-std::string writeRgbPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
+std::string writeRgbPng(const std::string& path, int width, int height,
+                        const std::vector<std::uint8_t>& rgb) {
     if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * height * 3)
         return "cannot write " + path + ": the image has no pixels";
     png_image image{};

@@ -22,6 +22,7 @@ std::string writeIndexedPng(const std::string& path,
 
 // Writes an 8-bit RGB PNG: `rgb` holds width x height pixels of three bytes,
 // rows from the top.
-std::string writeRgbPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb);
+std::string writeRgbPng(const std::string& path, int width, int height,
+                        const std::vector<std::uint8_t>& rgb);
 
 }  // namespace host

@@ -95,7 +95,8 @@ std::unique_ptr<HostBase> makeHost(const Options& options, const RunSettings& se
     const DisplayChoice choice = options.display;
     [[maybe_unused]] std::string whyNot;
 #if STARFIELD_WITH_WINDOW
-    if (choice == DisplayChoice::window || (choice == DisplayChoice::automatic && graphicalSession())) {
+    if (choice == DisplayChoice::window ||
+        (choice == DisplayChoice::automatic && graphicalSession())) {
         if (auto h = window::createWindowHost(options, settings, whyNot)) return h;
         if (choice == DisplayChoice::window) {
             error = "cannot open a window: " + whyNot;
@@ -110,7 +111,8 @@ std::unique_ptr<HostBase> makeHost(const Options& options, const RunSettings& se
     (void)graphicalSession;
 #endif
 #if STARFIELD_WITH_TERMINAL
-    if (choice == DisplayChoice::terminal || (choice == DisplayChoice::automatic && controllingTerminal())) {
+    if (choice == DisplayChoice::terminal ||
+        (choice == DisplayChoice::automatic && controllingTerminal())) {
         if (auto h = terminal::createTerminalHost(options, settings, whyNot)) return h;
         if (choice == DisplayChoice::terminal) {
             error = "cannot use the terminal: " + whyNot;
@@ -183,7 +185,8 @@ int launch(const std::vector<std::string>& args, char** environment) {
     host->shutdown(pc);
     // The last text stayed on the original's screen; this one has just gone
     // away, so it is repeated where the program was started.
-    if (host->showsDisplay() && pc.dos.stdoutIsConsole) writeAll(STDOUT_FILENO, finalScreenText(pc.vga));
+    if (host->showsDisplay() && pc.dos.stdoutIsConsole)
+        writeAll(STDOUT_FILENO, finalScreenText(pc.vga));
     if (const std::string problems = host->writeOutputs(); !problems.empty()) {
         std::fprintf(stderr, "starfield: %s", problems.c_str());
         return status == 0 ? 1 : status;

@@ -6,7 +6,7 @@ struct Pc;
 
 // What the PC asks of whatever shows it and feeds its keyboard.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // The key poll after each frame of the animation: the host's one chance to

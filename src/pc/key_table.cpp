@@ -46,7 +46,8 @@ std::array<Row, 0x59> makeTable() {
     const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
     const std::uint8_t firsts[] = {0x10, 0x1E, 0x2C};
     for (int r = 0; r < 3; ++r)
-        for (int i = 0; rows[r][i]; ++i) t[firsts[r] + i] = letter(static_cast<std::uint8_t>(firsts[r] + i), rows[r][i]);
+        for (int i = 0; rows[r][i]; ++i)
+            t[firsts[r] + i] = letter(static_cast<std::uint8_t>(firsts[r] + i), rows[r][i]);
     t[0x1A] = {0x1A5B, 0x1A7B, 0x1A1B, 0x1A00};
     t[0x1B] = {0x1B5D, 0x1B7D, 0x1B1D, 0x1B00};
     t[0x1C] = {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00};
@@ -61,8 +62,10 @@ std::array<Row, 0x59> makeTable() {
     t[0x39] = {0x3920, 0x3920, 0x3920, 0x3920};
     for (int i = 0; i < 10; ++i) {
         const auto n = static_cast<std::uint16_t>(i);
-        t[0x3B + i] = {static_cast<std::uint16_t>((0x3B + n) << 8), static_cast<std::uint16_t>((0x54 + n) << 8),
-                       static_cast<std::uint16_t>((0x5E + n) << 8), static_cast<std::uint16_t>((0x68 + n) << 8)};
+        t[0x3B + i] = {static_cast<std::uint16_t>((0x3B + n) << 8),
+                       static_cast<std::uint16_t>((0x54 + n) << 8),
+                       static_cast<std::uint16_t>((0x5E + n) << 8),
+                       static_cast<std::uint16_t>((0x68 + n) << 8)};
     }
     // The keypad with Num Lock off; Shift gives its digits. Alt with the
     // keypad composes character codes, which nobody needs here.
@@ -161,8 +164,8 @@ std::optional<KeyEvent> keyEventForCharacter(std::uint8_t c) {
         if (s == scan::keypadMinus || s == scan::keypadPlus || s == scan::keypadMultiply) continue;
         if (t[s].normal != kNone && (t[s].normal & 0xFF) == c && c != 0)
             return KeyEvent{s, false, {}, static_cast<std::uint8_t>(c >= 0x20 ? c : 0)};
-        if (t[s].shift != kNone && (t[s].shift & 0xFF) == c && c >= 0x20 && (t[s].shift >> 8) == s &&
-            s < scan::home)
+        if (t[s].shift != kNone && (t[s].shift & 0xFF) == c && c >= 0x20 &&
+            (t[s].shift >> 8) == s && s < scan::home)
             return KeyEvent{s, false, {true, false, false}, c};
     }
     // Control codes come from Ctrl with the key that carries them.
@@ -188,10 +191,14 @@ std::optional<KeyPress> biosKeyForName(std::string_view name) {
         const auto plus = rest.find('+');
         if (plus == std::string::npos || plus + 1 >= rest.size()) break;
         const std::string mod = lower(rest.substr(0, plus));
-        if (mod == "ctrl" || mod == "control") mods.ctrl = true;
-        else if (mod == "shift") mods.shift = true;
-        else if (mod == "alt") mods.alt = true;
-        else return std::nullopt;
+        if (mod == "ctrl" || mod == "control")
+            mods.ctrl = true;
+        else if (mod == "shift")
+            mods.shift = true;
+        else if (mod == "alt")
+            mods.alt = true;
+        else
+            return std::nullopt;
         rest = rest.substr(plus + 1);
     }
     if (rest.empty()) return std::nullopt;
@@ -210,33 +217,54 @@ std::optional<KeyPress> biosKeyForName(std::string_view name) {
         bool grey;
     };
     static constexpr Named named[] = {
-        {"esc", scan::escape, false},      {"escape", scan::escape, false},
-        {"enter", scan::enter, false},     {"return", scan::enter, false},
-        {"tab", scan::tab, false},         {"backspace", scan::backspace, false},
-        {"bs", scan::backspace, false},    {"space", scan::space, false},
-        {"up", scan::up, true},            {"down", scan::down, true},
-        {"left", scan::left, true},        {"right", scan::right, true},
-        {"home", scan::home, true},        {"end", scan::end, true},
-        {"pgup", scan::pageUp, true},      {"pageup", scan::pageUp, true},
-        {"pgdn", scan::pageDown, true},    {"pagedown", scan::pageDown, true},
-        {"ins", scan::insert, true},       {"insert", scan::insert, true},
-        {"del", scan::del, true},          {"delete", scan::del, true},
-        {"kphome", scan::home, false},     {"kpup", scan::up, false},
-        {"kppgup", scan::pageUp, false},   {"kpleft", scan::left, false},
-        {"kp5", scan::keypadCentre, false}, {"kpright", scan::right, false},
-        {"kpend", scan::end, false},       {"kpdown", scan::down, false},
-        {"kppgdn", scan::pageDown, false}, {"kpins", scan::insert, false},
-        {"kpdel", scan::del, false},       {"kpminus", scan::keypadMinus, false},
-        {"kpplus", scan::keypadPlus, false}, {"kpmultiply", scan::keypadMultiply, false},
-        {"kpenter", scan::enter, true},    {"kpslash", scan::slash, true},
-        {"f11", scan::f11, false},         {"f12", scan::f12, false},
+        {"esc", scan::escape, false},
+        {"escape", scan::escape, false},
+        {"enter", scan::enter, false},
+        {"return", scan::enter, false},
+        {"tab", scan::tab, false},
+        {"backspace", scan::backspace, false},
+        {"bs", scan::backspace, false},
+        {"space", scan::space, false},
+        {"up", scan::up, true},
+        {"down", scan::down, true},
+        {"left", scan::left, true},
+        {"right", scan::right, true},
+        {"home", scan::home, true},
+        {"end", scan::end, true},
+        {"pgup", scan::pageUp, true},
+        {"pageup", scan::pageUp, true},
+        {"pgdn", scan::pageDown, true},
+        {"pagedown", scan::pageDown, true},
+        {"ins", scan::insert, true},
+        {"insert", scan::insert, true},
+        {"del", scan::del, true},
+        {"delete", scan::del, true},
+        {"kphome", scan::home, false},
+        {"kpup", scan::up, false},
+        {"kppgup", scan::pageUp, false},
+        {"kpleft", scan::left, false},
+        {"kp5", scan::keypadCentre, false},
+        {"kpright", scan::right, false},
+        {"kpend", scan::end, false},
+        {"kpdown", scan::down, false},
+        {"kppgdn", scan::pageDown, false},
+        {"kpins", scan::insert, false},
+        {"kpdel", scan::del, false},
+        {"kpminus", scan::keypadMinus, false},
+        {"kpplus", scan::keypadPlus, false},
+        {"kpmultiply", scan::keypadMultiply, false},
+        {"kpenter", scan::enter, true},
+        {"kpslash", scan::slash, true},
+        {"f11", scan::f11, false},
+        {"f12", scan::f12, false},
     };
     for (const Named& n : named)
         if (key == n.name) return biosKeyFor(KeyEvent{n.scanCode, n.grey, mods, 0});
     if (key.size() >= 2 && key[0] == 'f' && std::isdigit(static_cast<unsigned char>(key[1]))) {
         const int n = std::stoi(key.substr(1));
         if (key.size() <= 3 && n >= 1 && n <= 10)
-            return biosKeyFor(KeyEvent{static_cast<std::uint8_t>(scan::f1 + n - 1), false, mods, 0});
+            return biosKeyFor(
+                KeyEvent{static_cast<std::uint8_t>(scan::f1 + n - 1), false, mods, 0});
         return std::nullopt;
     }
     if (rest.size() == 1) {

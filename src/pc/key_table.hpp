@@ -26,10 +26,10 @@ inline constexpr std::uint8_t escape = 0x01, digit1 = 0x02, digit0 = 0x0B, minus
                               l = 0x26, semicolon = 0x27, apostrophe = 0x28, grave = 0x29,
                               backslash = 0x2B, z = 0x2C, m = 0x32, comma = 0x33, period = 0x34,
                               slash = 0x35, keypadMultiply = 0x37, space = 0x39, f1 = 0x3B,
-                              f10 = 0x44, home = 0x47, up = 0x48, pageUp = 0x49,
-                              keypadMinus = 0x4A, left = 0x4B, keypadCentre = 0x4C, right = 0x4D,
-                              keypadPlus = 0x4E, end = 0x4F, down = 0x50, pageDown = 0x51,
-                              insert = 0x52, del = 0x53, f11 = 0x57, f12 = 0x58;
+                              f10 = 0x44, home = 0x47, up = 0x48, pageUp = 0x49, keypadMinus = 0x4A,
+                              left = 0x4B, keypadCentre = 0x4C, right = 0x4D, keypadPlus = 0x4E,
+                              end = 0x4F, down = 0x50, pageDown = 0x51, insert = 0x52, del = 0x53,
+                              f11 = 0x57, f12 = 0x58;
 }  // namespace scan
 
 // A key as a host sees it: which physical key, which modifiers, and the

@@ -63,7 +63,9 @@ struct Vga {
     unsigned bells = 0;
 
     bool isTextMode() const { return biosMode == kBiosText40 || biosMode == kBiosText80; }
-    TextCell& cell(int row, int column) { return text[static_cast<std::size_t>(row * columns + column)]; }
+    TextCell& cell(int row, int column) {
+        return text[static_cast<std::size_t>(row * columns + column)];
+    }
     const TextCell& cell(int row, int column) const {
         return text[static_cast<std::size_t>(row * columns + column)];
     }

@@ -6,10 +6,22 @@ namespace pc {
 namespace {
 
 constexpr std::array<Rgb6, 16> kStandardColours{{
-    {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42},
-    {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
 }};
 
 constexpr std::array<std::uint8_t, 16> kGreyScale{0,  5,  8,  11, 14, 17, 20, 24,
@@ -20,11 +32,10 @@ constexpr std::array<std::uint8_t, 16> kGreyScale{0,  5,  8,  11, 14, 17, 20, 24
 void fillHueBlock(std::array<Rgb6, 256>& palette, int first, const std::array<std::uint8_t, 5>& l) {
     const std::uint8_t lo = l[0], hi = l[4];
     const std::array<Rgb6, 24> block{{
-        {lo, lo, hi},   {l[1], lo, hi}, {l[2], lo, hi}, {l[3], lo, hi},
-        {hi, lo, hi},   {hi, lo, l[3]}, {hi, lo, l[2]}, {hi, lo, l[1]},
-        {hi, lo, lo},   {hi, l[1], lo}, {hi, l[2], lo}, {hi, l[3], lo},
-        {hi, hi, lo},   {l[3], hi, lo}, {l[2], hi, lo}, {l[1], hi, lo},
-        {lo, hi, lo},   {lo, hi, l[1]}, {lo, hi, l[2]}, {lo, hi, l[3]},
+        {lo, lo, hi},   {l[1], lo, hi}, {l[2], lo, hi}, {l[3], lo, hi}, {hi, lo, hi},
+        {hi, lo, l[3]}, {hi, lo, l[2]}, {hi, lo, l[1]}, {hi, lo, lo},   {hi, l[1], lo},
+        {hi, l[2], lo}, {hi, l[3], lo}, {hi, hi, lo},   {l[3], hi, lo}, {l[2], hi, lo},
+        {l[1], hi, lo}, {lo, hi, lo},   {lo, hi, l[1]}, {lo, hi, l[2]}, {lo, hi, l[3]},
         {lo, hi, hi},   {lo, l[3], hi}, {lo, l[2], hi}, {lo, l[1], hi},
     }};
     std::copy(block.begin(), block.end(), palette.begin() + first);
@@ -35,9 +46,15 @@ std::array<Rgb6, 256> makeDefaultPalette() {
     std::copy(kStandardColours.begin(), kStandardColours.end(), palette.begin());
     for (int i = 0; i < 16; ++i) palette[16 + i] = {kGreyScale[i], kGreyScale[i], kGreyScale[i]};
     const std::array<std::array<std::uint8_t, 5>, 9> levels{{
-        {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-        {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-        {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+        {0, 16, 31, 47, 63},
+        {31, 39, 47, 55, 63},
+        {45, 49, 54, 58, 63},
+        {0, 7, 14, 21, 28},
+        {14, 17, 21, 24, 28},
+        {20, 22, 24, 26, 28},
+        {0, 4, 8, 12, 16},
+        {8, 10, 12, 14, 16},
+        {11, 12, 13, 15, 16},
     }};
     for (int b = 0; b < 9; ++b) fillHueBlock(palette, 32 + 24 * b, levels[b]);
     return palette;  // 248..255 stay black
@@ -59,10 +76,14 @@ const std::array<Rgb6, 256>& defaultPalette256() {
 bool biosSupportsMode(const Vga& vga, std::uint8_t biosMode) {
     switch (biosMode) {
         case kBiosText40:
-        case kBiosText80: return true;
-        case kBiosGraphics640: return vga.supportsGraphics640;
-        case kBiosGraphics320: return vga.supportsGraphics320;
-        default: return false;
+        case kBiosText80:
+            return true;
+        case kBiosGraphics640:
+            return vga.supportsGraphics640;
+        case kBiosGraphics320:
+            return vga.supportsGraphics320;
+        default:
+            return false;
     }
 }
 
@@ -98,9 +119,15 @@ void writePaletteDataPort(Vga& vga, std::uint8_t value) {
     Rgb6& entry = vga.palette[vga.paletteWriteEntry];
     const std::uint8_t six = value & 0x3F;
     switch (vga.paletteWriteComponent) {
-        case 0: entry.red = six; break;
-        case 1: entry.green = six; break;
-        default: entry.blue = six; break;
+        case 0:
+            entry.red = six;
+            break;
+        case 1:
+            entry.green = six;
+            break;
+        default:
+            entry.blue = six;
+            break;
     }
     if (++vga.paletteWriteComponent == 3) {
         vga.paletteWriteComponent = 0;
@@ -135,7 +162,9 @@ void biosClearRows(Vga& vga, int top, int bottom) {
 
 void biosTeletype(Vga& vga, std::uint8_t character) {
     switch (character) {
-        case '\r': vga.cursorColumn = 0; return;
+        case '\r':
+            vga.cursorColumn = 0;
+            return;
         case '\n':
             if (vga.cursorRow == vga.rows - 1)
                 biosScrollUp(vga, 0, vga.rows - 1);
@@ -145,8 +174,11 @@ void biosTeletype(Vga& vga, std::uint8_t character) {
         case '\b':
             if (vga.cursorColumn > 0) --vga.cursorColumn;
             return;
-        case '\a': ++vga.bells; return;
-        default: break;
+        case '\a':
+            ++vga.bells;
+            return;
+        default:
+            break;
     }
     biosWriteCell(vga, vga.cursorRow, vga.cursorColumn, character);
     if (++vga.cursorColumn == vga.columns) {

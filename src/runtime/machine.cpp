@@ -12,7 +12,11 @@ pc::Pc& machine() {
     return *current;
 }
 
-void attachMachine(pc::Pc* pc) { current = pc; }
-bool hasMachine() { return current != nullptr; }
+void attachMachine(pc::Pc* pc) {
+    current = pc;
+}
+bool hasMachine() {
+    return current != nullptr;
+}
 
 }  // namespace runtime

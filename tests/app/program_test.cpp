@@ -16,7 +16,8 @@ TEST(Program, CountsBelowOneEndAtOnceInTextMode) {
         EXPECT_EQ(run->status, 0) << keys;
         EXPECT_EQ(run->frames, 0) << keys;
         EXPECT_TRUE(run->pc.vga.isTextMode());
-        EXPECT_EQ(screenRow(run->pc.vga, 0).rfind("Number of stars (0 to end, 1760 = max):", 0), 0u);
+        EXPECT_EQ(screenRow(run->pc.vga, 0).rfind("Number of stars (0 to end, 1760 = max):", 0),
+                  0u);
         EXPECT_EQ(screenRow(run->pc.vga, 1), "");
     }
 }
@@ -60,7 +61,8 @@ TEST(Program, SameCountSamePicture) {
     const auto first = picture(20);
     EXPECT_EQ(first, picture(20));
     EXPECT_NE(first, picture(21));
-    EXPECT_GT(std::count_if(first.begin(), first.end(), [](std::uint8_t p) { return p != 0; }), 1000);
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [](std::uint8_t p) { return p != 0; }),
+              1000);
 }
 
 TEST(Program, ConsoleTextToRedirectedOutput) {

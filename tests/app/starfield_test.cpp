@@ -15,7 +15,9 @@ using testing_support::AttachedPc;
 }  // namespace
 
 namespace app {
-void PrintTo(const Pixel& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+void PrintTo(const Pixel& p, std::ostream* os) {
+    *os << "(" << p.x << ", " << p.y << ")";
+}
 }  // namespace app
 
 namespace {
@@ -55,7 +57,8 @@ TEST_F(Stars, FirstSixDirectionsOfEveryRun) {
 
 TEST_F(Stars, StaggeredInitialDepths) {
     app::allocateStars(stars, 1759);
-    const std::pair<int, float> depths[] = {{0, 40}, {118, 40}, {119, 40}, {121, 40}, {122, 41}, {1759, 586}};
+    const std::pair<int, float> depths[] = {{0, 40},   {118, 40}, {119, 40},
+                                            {121, 40}, {122, 41}, {1759, 586}};
     for (auto [index, depth] : depths) {
         app::setInitialDepth(stars, static_cast<Integer>(index));
         EXPECT_EQ(stars.depth[static_cast<Integer>(index)], depth) << index;
@@ -76,14 +79,15 @@ TEST(Projection, PixelsOfTheExamples) {
         float depth;
         Pixel pixel;
     } cases[] = {
-        {320, 200, 40, {166, 104}},   {0, 0, 40, {154, 96}},         {320, 200, 201, {319, 200}},
-        {320, 200, 202, {321, 201}},  {-3900, -2300, 40, {0, 5}},    {1000, -800, 100, {367, -122}},
-        {363, 100, 70, {184, 100}},   {-43, 100, 70, {136, 100}},    {459, 100, 149, {323, 100}},
-        {1603, 366, 40, {217, 110}},  {1603, 366, 41, {220, 111}},
+        {320, 200, 40, {166, 104}},  {0, 0, 40, {154, 96}},       {320, 200, 201, {319, 200}},
+        {320, 200, 202, {321, 201}}, {-3900, -2300, 40, {0, 5}},  {1000, -800, 100, {367, -122}},
+        {363, 100, 70, {184, 100}},  {-43, 100, 70, {136, 100}},  {459, 100, 149, {323, 100}},
+        {1603, 366, 40, {217, 110}}, {1603, 366, 41, {220, 111}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " at " << c.depth);
-        EXPECT_EQ(app::project(static_cast<Integer>(c.dx), static_cast<Integer>(c.dy), c.depth), c.pixel);
+        EXPECT_EQ(app::project(static_cast<Integer>(c.dx), static_cast<Integer>(c.dy), c.depth),
+                  c.pixel);
     }
 }
 
@@ -101,10 +105,14 @@ TEST(StarColour, ColoursOfTheExamples) {
         int dx, dy;
         float depth;
         int colour;
-    } cases[] = {{320, 200, 40, 136}, {320, 200, 201, 135}, {-3900, -2300, 40, 2564},
-                 {-500, 1200, 60, 1138}, {1603, 366, 41, 423}};
+    } cases[] = {{320, 200, 40, 136},
+                 {320, 200, 201, 135},
+                 {-3900, -2300, 40, 2564},
+                 {-500, 1200, 60, 1138},
+                 {1603, 366, 41, 423}};
     for (const auto& c : cases)
-        EXPECT_EQ(app::starColour(static_cast<Integer>(c.dx), static_cast<Integer>(c.dy), c.depth), c.colour)
+        EXPECT_EQ(app::starColour(static_cast<Integer>(c.dx), static_cast<Integer>(c.dy), c.depth),
+                  c.colour)
             << c.dx << "," << c.dy << " at " << c.depth;
 }
 
@@ -115,7 +123,8 @@ TEST(PaletteRamp, GreyAndTheRedRampFor666) {
         app::writePaletteRamp(static_cast<Integer>(count));
         for (int n = 0; n < 256; ++n) {
             const auto level = static_cast<std::uint8_t>(((n + 1) / 4) & 63);
-            const pc::Rgb6 expected = count == 666 ? pc::Rgb6{level, 0, 0} : pc::Rgb6{level, level, level};
+            const pc::Rgb6 expected =
+                count == 666 ? pc::Rgb6{level, 0, 0} : pc::Rgb6{level, level, level};
             ASSERT_EQ(m.pc.vga.palette[n], expected) << "entry " << n << " count " << count;
         }
         EXPECT_EQ(m.pc.vga.palette[3].red, 1);

@@ -26,13 +26,13 @@ TEST(Options, GoodCommandLines) {
 
 TEST(Options, BadOptionsNameWhatIsWrong) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"--bogus"}, "--bogus"},           {{"--display=tv"}, "--display"},
-        {{"--fps=0"}, "--fps"},             {{"--fps=fast"}, "--fps"},
-        {{"--frames=-3"}, "--frames"},      {{"--frames=1x"}, "--frames"},
-        {{"--keys={Nope}"}, "{Nope}"},      {{"--keys=\\q"}, "\\q"},
-        {{"--keys=\\x4"}, "\\x"},           {{"--help=yes"}, "--help"},
-        {{"--scale=0"}, "--scale"},         {{"stray"}, "stray"},
-        {{"--frames"}, "--frames"},         {{"--terminal-graphics=sixel"}, "--terminal-graphics"},
+        {{"--bogus"}, "--bogus"},      {{"--display=tv"}, "--display"},
+        {{"--fps=0"}, "--fps"},        {{"--fps=fast"}, "--fps"},
+        {{"--frames=-3"}, "--frames"}, {{"--frames=1x"}, "--frames"},
+        {{"--keys={Nope}"}, "{Nope}"}, {{"--keys=\\q"}, "\\q"},
+        {{"--keys=\\x4"}, "\\x"},      {{"--help=yes"}, "--help"},
+        {{"--scale=0"}, "--scale"},    {{"stray"}, "stray"},
+        {{"--frames"}, "--frames"},    {{"--terminal-graphics=sixel"}, "--terminal-graphics"},
     };
     for (const auto& [args, mention] : cases) {
         auto parsed = parseOptions(args);
@@ -44,11 +44,13 @@ TEST(Options, BadOptionsNameWhatIsWrong) {
 }
 
 TEST(KeysText, EscapesAndNames) {
-    auto parsed = host::parseKeysText("a\\r\\e\\t\\b\\\\\\{\\x41{Ctrl+Left}{Ctrl+C}{Ctrl+Break}{Ins}{F12}{Alt+X}");
-    ASSERT_TRUE(std::holds_alternative<std::vector<pc::KeyPress>>(parsed)) << std::get<std::string>(parsed);
+    auto parsed = host::parseKeysText(
+        "a\\r\\e\\t\\b\\\\\\{\\x41{Ctrl+Left}{Ctrl+C}{Ctrl+Break}{Ins}{F12}{Alt+X}");
+    ASSERT_TRUE(std::holds_alternative<std::vector<pc::KeyPress>>(parsed))
+        << std::get<std::string>(parsed);
     const std::vector<pc::KeyPress> expected = {
-        {'a', 0x1E},  {13, 0x1C},   {27, 0x01},   {9, 0x0F},   {8, 0x0E},  {'\\', 0x2B}, {'{', 0x1A},
-        {'A', 0x1E},  {0xE0, 0x73}, {3, 0x2E},    {0, 0},      {0xE0, 0x52}, {0, 0x86},  {0, 0x2D},
+        {'a', 0x1E}, {13, 0x1C},   {27, 0x01}, {9, 0x0F}, {8, 0x0E},    {'\\', 0x2B}, {'{', 0x1A},
+        {'A', 0x1E}, {0xE0, 0x73}, {3, 0x2E},  {0, 0},    {0xE0, 0x52}, {0, 0x86},    {0, 0x2D},
     };
     EXPECT_EQ(std::get<std::vector<pc::KeyPress>>(parsed), expected);
 }

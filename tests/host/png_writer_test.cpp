@@ -14,7 +14,8 @@ TEST(PngWriter, IndexedPictureWithScaledPalette) {
     for (int i = 0; i < pc::kPictureBytes; ++i) picture[i] = static_cast<std::uint8_t>(i * 7);
     std::array<pc::Rgb6, 256> palette{};
     for (int i = 0; i < 256; ++i)
-        palette[i] = {static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>(63 - (i & 63)), 21};
+        palette[i] = {static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>(63 - (i & 63)),
+                      21};
     const auto path = (std::filesystem::temp_directory_path() / "starfield-png-test.png").string();
     ASSERT_EQ(host::writeIndexedPng(path, picture, palette), "");
 
@@ -35,7 +36,7 @@ TEST(PngWriter, IndexedPictureWithScaledPalette) {
         EXPECT_EQ(colours[i * 3 + 2], 85);  // round(21 * 255 / 63)
     }
     EXPECT_EQ(host::scaleComponent(63), 255);
-    EXPECT_EQ(host::scaleComponent(1), 4);  // 4.05
+    EXPECT_EQ(host::scaleComponent(1), 4);     // 4.05
     EXPECT_EQ(host::scaleComponent(32), 130);  // 129.52
     std::filesystem::remove(path);
 
@@ -43,7 +44,9 @@ TEST(PngWriter, IndexedPictureWithScaledPalette) {
 }
 
 TEST(PngWriter, RgbImage) {
-    const auto path = (std::filesystem::temp_directory_path() / ("starfield-rgb-" + std::to_string(::getpid()) + ".png")).string();
+    const auto path = (std::filesystem::temp_directory_path() /
+                       ("starfield-rgb-" + std::to_string(::getpid()) + ".png"))
+                          .string();
     std::vector<std::uint8_t> rgb(5 * 3 * 3);
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 5);
     ASSERT_EQ(host::writeRgbPng(path, 5, 3, rgb), "");

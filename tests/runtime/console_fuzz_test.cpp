@@ -44,7 +44,7 @@ bool convertsToNumberOrRejection(const std::string& line) {
 }
 
 class RandomLines {
-public:
+  public:
     std::string next() {
         const int length = pick(4) == 0 ? 240 + pick(60) : pick(40);
         const int style = pick(3);
@@ -64,7 +64,7 @@ public:
     }
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
-private:
+  private:
     static constexpr char kNumberish[] = "0123456789+-.eEdD&hHoO%!#, \tFf";
     std::mt19937 random_{20240611};
 };

@@ -68,7 +68,8 @@ TEST(Display, ModeChangesAndTheirTextWidths) {
 TEST(Display, PaletteDataPortFromEntryZero) {
     AttachedPc m;
     runtime::setScreenMode(13);
-    for (int i = 0; i < 768; ++i) runtime::writePaletteData(static_cast<std::uint8_t>(i % 3 == 0 ? 64 : 127));
+    for (int i = 0; i < 768; ++i)
+        runtime::writePaletteData(static_cast<std::uint8_t>(i % 3 == 0 ? 64 : 127));
     EXPECT_EQ(m.pc.vga.palette[0], (pc::Rgb6{0, 63, 63}));
     EXPECT_EQ(m.pc.vga.palette[255], (pc::Rgb6{0, 63, 63}));
     runtime::writePaletteData(63);  // the 769th byte: red of entry 0 again

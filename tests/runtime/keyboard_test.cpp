@@ -24,11 +24,18 @@ TEST(KeyPoll, ClassifiesEachKindOfKeyPress) {
         std::string result;
     };
     const Case cases[] = {
-        {{'a', 0x1E}, "a"},           {{27, 0x01}, "\x1b"},          {{13, 0x1C}, "\r"},
-        {{3, 0x2E}, "\x03"},          {{0, 0x3B}, std::string("\0\x3b", 2)},
-        {{0xE0, 0x48}, std::string("\0\x48", 2)},                    {{0, 0x86}, std::string("\0\x86", 2)},
-        {{0, 0x1C}, ""},              {{0, 0x4C}, ""},               {{0, 0x8D}, ""},
-        {{253, 0}, ""},               {{0xF0, 0x03}, std::string("\0\x03", 2)},
+        {{'a', 0x1E}, "a"},
+        {{27, 0x01}, "\x1b"},
+        {{13, 0x1C}, "\r"},
+        {{3, 0x2E}, "\x03"},
+        {{0, 0x3B}, std::string("\0\x3b", 2)},
+        {{0xE0, 0x48}, std::string("\0\x48", 2)},
+        {{0, 0x86}, std::string("\0\x86", 2)},
+        {{0, 0x1C}, ""},
+        {{0, 0x4C}, ""},
+        {{0, 0x8D}, ""},
+        {{253, 0}, ""},
+        {{0xF0, 0x03}, std::string("\0\x03", 2)},
         {{0x80, 0}, "\x80"},
     };
     for (const Case& c : cases) {
@@ -56,7 +63,10 @@ TEST(KeyPoll, WithoutTheEnhancedServicesE0IsACharacter) {
 TEST(KeyPoll, RedirectedInputGivesEveryByte) {
     AttachedPc m;
     m.pc.dos.stdinIsConsole = false;
-    std::string input("\0\xfd" "a", 3);
+    std::string input(
+        "\0\xfd"
+        "a",
+        3);
     m.pc.dos.readStdin = [&]() -> std::optional<unsigned char> {
         if (input.empty()) return std::nullopt;
         const unsigned char c = static_cast<unsigned char>(input.front());

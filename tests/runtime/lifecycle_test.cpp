@@ -19,7 +19,7 @@ using testing_support::screenRow;
 
 // A person at the console: presses a key whenever the run waits for one.
 class PatientUser : public pc::Host {
-public:
+  public:
     void frameDone(pc::Pc&) override {}
     void pump(pc::Pc&) override {}
     bool waitForKey(pc::Pc& pc) override {

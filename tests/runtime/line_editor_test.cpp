@@ -33,7 +33,7 @@ std::vector<pc::KeyPress> keysOf(std::string_view text) {
 // Hands out one key each time the editor waits, noting what the hardware
 // cursor looked like while it waited.
 class KeyFeeder : public pc::Host {
-public:
+  public:
     struct Seen {
         bool visible;
         pc::CursorShape shape;
@@ -53,7 +53,7 @@ public:
     }
     std::vector<Seen> seen;
 
-private:
+  private:
     std::deque<pc::KeyPress> keys_;
 };
 

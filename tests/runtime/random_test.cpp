@@ -1,9 +1,9 @@
+#include "runtime/random/random.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
-
-#include "runtime/random/random.hpp"
 
 namespace {
 

@@ -37,14 +37,17 @@ inline int runtimeErrorOf(const std::function<void()>& fn) {
 // Types the keys of a --keys text into the keyboard.
 inline void typeKeys(pc::Pc& pc, std::string_view text) {
     auto parsed = host::parseKeysText(text);
-    ASSERT_TRUE(std::holds_alternative<std::vector<pc::KeyPress>>(parsed)) << std::get<std::string>(parsed);
-    for (const pc::KeyPress& key : std::get<std::vector<pc::KeyPress>>(parsed)) pc.keyboard.press(key);
+    ASSERT_TRUE(std::holds_alternative<std::vector<pc::KeyPress>>(parsed))
+        << std::get<std::string>(parsed);
+    for (const pc::KeyPress& key : std::get<std::vector<pc::KeyPress>>(parsed))
+        pc.keyboard.press(key);
 }
 
 // The text of one row of the screen (0-based), trailing blanks removed.
 inline std::string screenRow(const pc::Vga& vga, int row) {
     std::string text;
-    for (int column = 0; column < vga.columns; ++column) text += static_cast<char>(vga.cell(row, column).character);
+    for (int column = 0; column < vga.columns; ++column)
+        text += static_cast<char>(vga.cell(row, column).character);
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 

@@ -21,7 +21,7 @@ struct ProgramRun {
 
 // The headless host, keeping the screen of the moment its keys run out.
 class WatchingHost : public host::HeadlessHost {
-public:
+  public:
     WatchingHost(host::RunSettings settings, ProgramRun& run) : HeadlessHost(settings), run_(run) {}
     bool waitForKey(pc::Pc& pc) override {
         const bool key = HeadlessHost::waitForKey(pc);
@@ -29,7 +29,7 @@ public:
         return key;
     }
 
-private:
+  private:
     ProgramRun& run_;
 };
 

@@ -21,11 +21,12 @@ void noteAnswer(std::string_view reply, Answers& answers) {
     if (reply.size() < 3) return;
     if (reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'c') answers.deviceAttributes = true;
     if (reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'u') answers.kittyKeyboard = true;
-    if (reply.rfind("\x1b_G", 0) == 0 && reply.find("i=" + std::to_string(kQueryImageId)) != std::string_view::npos &&
+    if (reply.rfind("\x1b_G", 0) == 0 &&
+        reply.find("i=" + std::to_string(kQueryImageId)) != std::string_view::npos &&
         reply.find(";OK") != std::string_view::npos)
         answers.kittyGraphics = true;
-    if (reply.rfind("\x1bP1$r", 0) == 0 &&
-        (reply.find("2;1;2;3") != std::string_view::npos || reply.find(":1:2:3") != std::string_view::npos))
+    if (reply.rfind("\x1bP1$r", 0) == 0 && (reply.find("2;1;2;3") != std::string_view::npos ||
+                                            reply.find(":1:2:3") != std::string_view::npos))
         answers.directColour = true;
 }
 
@@ -49,9 +50,16 @@ Capabilities decideCapabilities(const Answers& a, const Environment& e, Terminal
                         e.term.find("direct") != std::string::npos || e.term == "xterm-kitty" ||
                         e.insideTmux || e.termProgram == "tmux";
     switch (choice) {
-        case TerminalGraphics::kitty: c.method = PictureMethod::kitty; c.depth = ColourDepth::direct; break;
-        case TerminalGraphics::halfblock: c.depth = ColourDepth::direct; break;
-        case TerminalGraphics::colour256: c.depth = ColourDepth::indexed256; break;
+        case TerminalGraphics::kitty:
+            c.method = PictureMethod::kitty;
+            c.depth = ColourDepth::direct;
+            break;
+        case TerminalGraphics::halfblock:
+            c.depth = ColourDepth::direct;
+            break;
+        case TerminalGraphics::colour256:
+            c.depth = ColourDepth::indexed256;
+            break;
         case TerminalGraphics::automatic:
             if (a.kittyGraphics) c.method = PictureMethod::kitty;
             c.depth = direct || a.kittyGraphics ? ColourDepth::direct : ColourDepth::indexed256;

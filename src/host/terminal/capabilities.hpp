@@ -40,6 +40,7 @@ struct Capabilities {
     bool kittyKeyboard = false;
 };
 
-Capabilities decideCapabilities(const Answers& answers, const Environment& environment, TerminalGraphics choice);
+Capabilities decideCapabilities(const Answers& answers, const Environment& environment,
+                                TerminalGraphics choice);
 
 }  // namespace host::terminal

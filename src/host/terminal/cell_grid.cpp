@@ -45,7 +45,9 @@ void appendColour(std::string& out, bool foreground, Rgb c, ColourDepth depth) {
 
 // Glyphs every terminal draws one column wide. After anything else the
 // cursor is put in place again, in case the terminal took two columns.
-bool surelyNarrow(char32_t g) { return g < 0x300 || (g >= 0x2500 && g <= 0x259F); }
+bool surelyNarrow(char32_t g) {
+    return g < 0x300 || (g >= 0x2500 && g <= 0x259F);
+}
 
 }  // namespace
 
@@ -60,7 +62,8 @@ int nearest256(Rgb c) {
     return distance(c, level, level, level) < cubeDistance ? 232 + grey : cube;
 }
 
-void appendChanges(const CellGrid* shown, const CellGrid& wanted, ColourDepth depth, std::string& out) {
+void appendChanges(const CellGrid* shown, const CellGrid& wanted, ColourDepth depth,
+                   std::string& out) {
     int cursorRow = -1, cursorColumn = -1;
     bool haveForeground = false, haveBackground = false;
     Rgb foreground, background;
@@ -82,7 +85,8 @@ void appendChanges(const CellGrid* shown, const CellGrid& wanted, ColourDepth de
             }
             // A blank shows only its background, so its foreground is left
             // as it stands.
-            const bool needForeground = cell.glyph != U' ' && (!haveForeground || cell.foreground != foreground);
+            const bool needForeground =
+                cell.glyph != U' ' && (!haveForeground || cell.foreground != foreground);
             const bool needBackground = !haveBackground || cell.background != background;
             if (needForeground || needBackground) {
                 out += "\x1b[";

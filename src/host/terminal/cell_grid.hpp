@@ -32,7 +32,9 @@ struct CellGrid {
 
     CellGrid() = default;
     CellGrid(int c, int r) : columns(c), rows(r), cells(static_cast<std::size_t>(c * r)) {}
-    Cell& at(int row, int column) { return cells[static_cast<std::size_t>(row * columns + column)]; }
+    Cell& at(int row, int column) {
+        return cells[static_cast<std::size_t>(row * columns + column)];
+    }
     const Cell& at(int row, int column) const {
         return cells[static_cast<std::size_t>(row * columns + column)];
     }
@@ -42,6 +44,7 @@ struct CellGrid {
 // `wanted`: only the cells that differ, each with the cursor moves and colour
 // changes it needs. With no `shown` (a cleared or unknown screen) every cell
 // is sent. The grids have the same size.
-void appendChanges(const CellGrid* shown, const CellGrid& wanted, ColourDepth depth, std::string& out);
+void appendChanges(const CellGrid* shown, const CellGrid& wanted, ColourDepth depth,
+                   std::string& out);
 
 }  // namespace host::terminal

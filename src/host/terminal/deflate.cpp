@@ -6,7 +6,7 @@ namespace host::terminal {
 namespace {
 
 class BitWriter {
-public:
+  public:
     explicit BitWriter(std::string& out) : out_(out) {}
     void bits(std::uint32_t value, int count) {  // least significant bit first
         for (int i = 0; i < count; ++i) {
@@ -24,7 +24,7 @@ public:
         used_ = 0;
     }
 
-private:
+  private:
     std::string& out_;
     std::uint8_t current_ = 0;
     int used_ = 0;
@@ -32,10 +32,14 @@ private:
 
 // The fixed Huffman code of a literal/length symbol.
 void symbol(BitWriter& w, int s) {
-    if (s < 144) w.huffman(0x30 + s, 8);
-    else if (s < 256) w.huffman(0x190 + (s - 144), 9);
-    else if (s < 280) w.huffman(s - 256, 7);
-    else w.huffman(0xC0 + (s - 280), 8);
+    if (s < 144)
+        w.huffman(0x30 + s, 8);
+    else if (s < 256)
+        w.huffman(0x190 + (s - 144), 9);
+    else if (s < 280)
+        w.huffman(s - 256, 7);
+    else
+        w.huffman(0xC0 + (s - 280), 8);
 }
 
 void length(BitWriter& w, int n) {
@@ -79,18 +83,21 @@ std::string zlibCompressRuns(std::string_view data) {
         b = (b + a) % 65521;
     }
     const std::uint32_t adler = b << 16 | a;
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(adler >> shift & 0xFF));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>(adler >> shift & 0xFF));
     return out;
 }
 
 std::string base64(std::string_view data) {
-    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr char digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((data.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 2 < data.size(); i += 3) {
         const std::uint32_t v = static_cast<std::uint8_t>(data[i]) << 16 |
-                                static_cast<std::uint8_t>(data[i + 1]) << 8 | static_cast<std::uint8_t>(data[i + 2]);
+                                static_cast<std::uint8_t>(data[i + 1]) << 8 |
+                                static_cast<std::uint8_t>(data[i + 2]);
         out += digits[v >> 18 & 63];
         out += digits[v >> 12 & 63];
         out += digits[v >> 6 & 63];

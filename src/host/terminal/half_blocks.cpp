@@ -13,7 +13,9 @@ namespace {
 // covers at least one source position, also when enlarging.
 void split(int length, int parts, std::vector<int>& start) {
     start.resize(static_cast<std::size_t>(parts + 1));
-    for (int i = 0; i <= parts; ++i) start[static_cast<std::size_t>(i)] = static_cast<int>(static_cast<long>(i) * length / parts);
+    for (int i = 0; i <= parts; ++i)
+        start[static_cast<std::size_t>(i)] =
+            static_cast<int>(static_cast<long>(i) * length / parts);
     for (int i = 0; i < parts; ++i) {
         auto& next = start[static_cast<std::size_t>(i + 1)];
         const int first = start[static_cast<std::size_t>(i)];
@@ -27,7 +29,9 @@ Rgb paletteColour(const pc::Rgb6& e) {
     return Rgb{scaleComponent(e.red), scaleComponent(e.green), scaleComponent(e.blue)};
 }
 
-int brightness(Rgb c) { return 299 * c.red + 587 * c.green + 114 * c.blue; }
+int brightness(Rgb c) {
+    return 299 * c.red + 587 * c.green + 114 * c.blue;
+}
 
 Box pictureBox(int terminalColumns, int terminalRows, double cellAspect) {
     if (terminalColumns <= 0 || terminalRows <= 0) return Box{};
@@ -57,7 +61,8 @@ void HalfBlocks::draw(const pc::Vga& vga, Box box, CellGrid& grid) {
     std::array<Rgb, 256> colour;
     std::array<int, 256> light;
     for (int i = 0; i < 256; ++i) {
-        colour[static_cast<std::size_t>(i)] = paletteColour(vga.palette[static_cast<std::size_t>(i)]);
+        colour[static_cast<std::size_t>(i)] =
+            paletteColour(vga.palette[static_cast<std::size_t>(i)]);
         light[static_cast<std::size_t>(i)] = brightness(colour[static_cast<std::size_t>(i)]);
     }
     const std::uint8_t* picture = vga.picture.data();
@@ -73,7 +78,8 @@ void HalfBlocks::draw(const pc::Vga& vga, Box box, CellGrid& grid) {
                 const std::uint8_t* line = picture + y * pc::kPictureWidth;
                 for (int x = x0; x < x1; ++x) {
                     const int p = line[x];
-                    if (light[static_cast<std::size_t>(p)] > bestLight) best = p, bestLight = light[static_cast<std::size_t>(p)];
+                    if (light[static_cast<std::size_t>(p)] > bestLight)
+                        best = p, bestLight = light[static_cast<std::size_t>(p)];
                 }
             }
             bestIndex_[static_cast<std::size_t>(c)] = best;
@@ -81,7 +87,8 @@ void HalfBlocks::draw(const pc::Vga& vga, Box box, CellGrid& grid) {
         const int row = box.row + half / 2;
         for (int c = 0; c < box.columns; ++c) {
             Cell& cell = grid.at(row, box.column + c);
-            const Rgb rgb = colour[static_cast<std::size_t>(bestIndex_[static_cast<std::size_t>(c)])];
+            const Rgb rgb =
+                colour[static_cast<std::size_t>(bestIndex_[static_cast<std::size_t>(c)])];
             if (half % 2 == 0) {
                 cell.foreground = rgb;
             } else if (rgb == cell.foreground) {

@@ -23,10 +23,10 @@ Box pictureBox(int terminalColumns, int terminalRows, double cellAspect);
 // smaller than the picture, each half cell keeps the brightest of the pixels
 // it covers, so that single-pixel stars never vanish.
 class HalfBlocks {
-public:
+  public:
     void draw(const pc::Vga& vga, Box box, CellGrid& grid);
 
-private:
+  private:
     void resize(Box box);
     Box box_;
     std::vector<int> columnStart_;  // first source column of each cell column, and one past the end

@@ -34,16 +34,30 @@ struct Parsed {
     Item item;
 };
 
-Item eventItem(KeyEvent e) { return Item{Item::Kind::event, e, {}, {}}; }
-Item eventItem(std::optional<KeyEvent> e) { return e ? eventItem(*e) : Item{}; }
-Item pressItem(pc::KeyPress p) { return Item{Item::Kind::press, {}, p, {}}; }
-Item replyItem(std::string_view s) { return Item{Item::Kind::reply, {}, {}, std::string(s)}; }
+Item eventItem(KeyEvent e) {
+    return Item{Item::Kind::event, e, {}, {}};
+}
+Item eventItem(std::optional<KeyEvent> e) {
+    return e ? eventItem(*e) : Item{};
+}
+Item pressItem(pc::KeyPress p) {
+    return Item{Item::Kind::press, {}, p, {}};
+}
+Item replyItem(std::string_view s) {
+    return Item{Item::Kind::reply, {}, {}, std::string(s)};
+}
 
-KeyEvent plain(std::uint8_t s, Modifiers m = {}) { return KeyEvent{s, false, m, 0}; }
-KeyEvent grey(std::uint8_t s, Modifiers m = {}) { return KeyEvent{s, true, m, 0}; }
+KeyEvent plain(std::uint8_t s, Modifiers m = {}) {
+    return KeyEvent{s, false, m, 0};
+}
+KeyEvent grey(std::uint8_t s, Modifiers m = {}) {
+    return KeyEvent{s, true, m, 0};
+}
 
 KeyEvent functionKey(int n, Modifiers m) {
-    const std::uint8_t s = n <= 10 ? static_cast<std::uint8_t>(scan::f1 + n - 1) : n == 11 ? scan::f11 : scan::f12;
+    const std::uint8_t s = n <= 10   ? static_cast<std::uint8_t>(scan::f1 + n - 1)
+                           : n == 11 ? scan::f11
+                                     : scan::f12;
     return plain(s, m);
 }
 
@@ -80,8 +94,8 @@ std::optional<KeyEvent> eventForByte(std::uint8_t b) {
 // A keypad key of the digit block. With Num Lock on it types its digit,
 // which the BIOS table gives as the key with Shift.
 KeyEvent keypadDigit(int digit, Modifiers m) {
-    static constexpr std::uint8_t scans[] = {scan::insert, scan::end,  scan::down, scan::pageDown,
-                                             scan::left,   0x4C,       scan::right, scan::home,
+    static constexpr std::uint8_t scans[] = {scan::insert, scan::end,   scan::down,  scan::pageDown,
+                                             scan::left,   0x4C,        scan::right, scan::home,
                                              scan::up,     scan::pageUp};
     m.shift = !m.shift;
     return KeyEvent{scans[digit], false, m, static_cast<std::uint8_t>('0' + digit)};
@@ -89,16 +103,37 @@ KeyEvent keypadDigit(int digit, Modifiers m) {
 
 std::optional<KeyEvent> tildeKey(int n, Modifiers m, Dialect dialect) {
     switch (n) {
-        case 1: case 7: return grey(scan::home, m);
-        case 2: return grey(scan::insert, m);
-        case 3: return grey(scan::del, m);
-        case 4: case 8: return grey(scan::end, m);
-        case 5: return grey(scan::pageUp, m);
-        case 6: return grey(scan::pageDown, m);
-        case 11: case 12: case 13: case 14: case 15: return functionKey(n - 10, m);
-        case 17: case 18: case 19: case 20: case 21: return functionKey(n - 11, m);
-        case 23: case 24: return functionKey(n - 12, m);
-        default: break;
+        case 1:
+        case 7:
+            return grey(scan::home, m);
+        case 2:
+            return grey(scan::insert, m);
+        case 3:
+            return grey(scan::del, m);
+        case 4:
+        case 8:
+            return grey(scan::end, m);
+        case 5:
+            return grey(scan::pageUp, m);
+        case 6:
+            return grey(scan::pageDown, m);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return functionKey(n - 10, m);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return functionKey(n - 11, m);
+        case 23:
+        case 24:
+            return functionKey(n - 12, m);
+        default:
+            break;
     }
     // The codes of the keys past F12 on a terminal's keyboard, which PC
     // keyboards type with Shift and a function key.
@@ -113,16 +148,29 @@ std::optional<KeyEvent> tildeKey(int n, Modifiers m, Dialect dialect) {
 
 std::optional<KeyEvent> letterKey(char final, Modifiers m) {
     switch (final) {
-        case 'A': return grey(scan::up, m);
-        case 'B': return grey(scan::down, m);
-        case 'C': return grey(scan::right, m);
-        case 'D': return grey(scan::left, m);
-        case 'H': return grey(scan::home, m);
-        case 'F': return grey(scan::end, m);
-        case 'E': return plain(0x4C, m);  // the keypad's centre key
-        case 'P': case 'Q': case 'R': case 'S': return functionKey(final - 'P' + 1, m);
-        case 'Z': return plain(scan::tab, with(m, Modifiers{true, false, false}));
-        default: return std::nullopt;
+        case 'A':
+            return grey(scan::up, m);
+        case 'B':
+            return grey(scan::down, m);
+        case 'C':
+            return grey(scan::right, m);
+        case 'D':
+            return grey(scan::left, m);
+        case 'H':
+            return grey(scan::home, m);
+        case 'F':
+            return grey(scan::end, m);
+        case 'E':
+            return plain(0x4C, m);  // the keypad's centre key
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
+            return functionKey(final - 'P' + 1, m);
+        case 'Z':
+            return plain(scan::tab, with(m, Modifiers{true, false, false}));
+        default:
+            return std::nullopt;
     }
 }
 
@@ -136,12 +184,18 @@ std::optional<KeyEvent> rxvtArrow(char final, Modifiers m) {
 // numbers for keys that have none.
 Item kittyKey(int code, Modifiers m) {
     switch (code) {
-        case 27: return eventItem(plain(scan::escape, m));
-        case 13: return eventItem(plain(scan::enter, m));
-        case 9: return eventItem(plain(scan::tab, m));
-        case 127: case 8: return eventItem(plain(scan::backspace, m));
+        case 27:
+            return eventItem(plain(scan::escape, m));
+        case 13:
+            return eventItem(plain(scan::enter, m));
+        case 9:
+            return eventItem(plain(scan::tab, m));
+        case 127:
+        case 8:
+            return eventItem(plain(scan::backspace, m));
         case 57361:  // Print Screen
-            return m.ctrl && !m.alt ? pressItem(pc::biosKeyFor(pc::SpecialKey::ctrlPrintScreen)) : Item{};
+            return m.ctrl && !m.alt ? pressItem(pc::biosKeyFor(pc::SpecialKey::ctrlPrintScreen))
+                                    : Item{};
         case 57362:  // Pause, which is Break with Ctrl
             return m.ctrl && !m.alt ? pressItem(pc::biosKeyFor(pc::SpecialKey::ctrlBreak)) : Item{};
         case 57409: {
@@ -150,23 +204,40 @@ Item kittyKey(int code, Modifiers m) {
             e.character = '.';
             return eventItem(e);
         }
-        case 57410: return eventItem(grey(scan::slash, m));
-        case 57411: return eventItem(plain(scan::keypadMultiply, m));
-        case 57412: return eventItem(plain(scan::keypadMinus, m));
-        case 57413: return eventItem(plain(scan::keypadPlus, m));
-        case 57414: return eventItem(grey(scan::enter, m));
-        case 57417: return eventItem(plain(scan::left, m));
-        case 57418: return eventItem(plain(scan::right, m));
-        case 57419: return eventItem(plain(scan::up, m));
-        case 57420: return eventItem(plain(scan::down, m));
-        case 57421: return eventItem(plain(scan::pageUp, m));
-        case 57422: return eventItem(plain(scan::pageDown, m));
-        case 57423: return eventItem(plain(scan::home, m));
-        case 57424: return eventItem(plain(scan::end, m));
-        case 57425: return eventItem(plain(scan::insert, m));
-        case 57426: return eventItem(plain(scan::del, m));
-        case 57427: return eventItem(plain(0x4C, m));
-        default: break;
+        case 57410:
+            return eventItem(grey(scan::slash, m));
+        case 57411:
+            return eventItem(plain(scan::keypadMultiply, m));
+        case 57412:
+            return eventItem(plain(scan::keypadMinus, m));
+        case 57413:
+            return eventItem(plain(scan::keypadPlus, m));
+        case 57414:
+            return eventItem(grey(scan::enter, m));
+        case 57417:
+            return eventItem(plain(scan::left, m));
+        case 57418:
+            return eventItem(plain(scan::right, m));
+        case 57419:
+            return eventItem(plain(scan::up, m));
+        case 57420:
+            return eventItem(plain(scan::down, m));
+        case 57421:
+            return eventItem(plain(scan::pageUp, m));
+        case 57422:
+            return eventItem(plain(scan::pageDown, m));
+        case 57423:
+            return eventItem(plain(scan::home, m));
+        case 57424:
+            return eventItem(plain(scan::end, m));
+        case 57425:
+            return eventItem(plain(scan::insert, m));
+        case 57426:
+            return eventItem(plain(scan::del, m));
+        case 57427:
+            return eventItem(plain(0x4C, m));
+        default:
+            break;
     }
     if (code >= 57399 && code <= 57408) return eventItem(keypadDigit(code - 57399, m));
     if (code == 'z' && m.ctrl && !m.alt && !m.shift) return Item{Item::Kind::suspend, {}, {}, {}};
@@ -232,7 +303,8 @@ Parsed csiAt(std::string_view s, bool final, Dialect dialect) {
     }
     std::size_t i = 2;
     char privateMarker = 0;
-    if (i < s.size() && (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?')) privateMarker = s[i++];
+    if (i < s.size() && (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?'))
+        privateMarker = s[i++];
     std::vector<int> params{0};
     bool inSubParameter = false;
     char intermediate = 0;
@@ -240,7 +312,8 @@ Parsed csiAt(std::string_view s, bool final, Dialect dialect) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (i >= kLongestSequence) return Parsed{true, i, {}};
         if (c >= '0' && c <= '9') {
-            if (!inSubParameter && params.back() < 100000) params.back() = params.back() * 10 + (c - '0');
+            if (!inSubParameter && params.back() < 100000)
+                params.back() = params.back() * 10 + (c - '0');
         } else if (c == ':') {
             inSubParameter = true;  // kitty's alternate keys and event types
         } else if (c == ';') {
@@ -265,19 +338,32 @@ Parsed csiAt(std::string_view s, bool final, Dialect dialect) {
     const std::size_t consumed = i + 1;
     const std::string_view whole = s.substr(0, consumed);
     // Keys never carry a private marker; answers do.
-    if (privateMarker != 0 || (intermediate == '$' && f == 'y')) return Parsed{true, consumed, replyItem(whole)};
+    if (privateMarker != 0 || (intermediate == '$' && f == 'y'))
+        return Parsed{true, consumed, replyItem(whole)};
     const int p0 = params[0];
     const Modifiers m = modifiersFrom(params.size() > 1 ? params[1] : 0);
     Item item;
     switch (f) {
-        case '~': item = eventItem(tildeKey(p0, m, dialect)); break;
-        case '$': item = eventItem(tildeKey(p0, with(m, {true, false, false}), dialect)); break;
-        case '^': item = eventItem(tildeKey(p0, with(m, {false, true, false}), dialect)); break;
-        case '@': item = eventItem(tildeKey(p0, with(m, {true, true, false}), dialect)); break;
-        case 'u': item = kittyKey(p0, m); break;
+        case '~':
+            item = eventItem(tildeKey(p0, m, dialect));
+            break;
+        case '$':
+            item = eventItem(tildeKey(p0, with(m, {true, false, false}), dialect));
+            break;
+        case '^':
+            item = eventItem(tildeKey(p0, with(m, {false, true, false}), dialect));
+            break;
+        case '@':
+            item = eventItem(tildeKey(p0, with(m, {true, true, false}), dialect));
+            break;
+        case 'u':
+            item = kittyKey(p0, m);
+            break;
         default:
-            if (auto e = letterKey(f, m)) item = eventItem(*e);
-            else item = eventItem(rxvtArrow(f, with(m, {true, false, false})));
+            if (auto e = letterKey(f, m))
+                item = eventItem(*e);
+            else
+                item = eventItem(rxvtArrow(f, with(m, {true, false, false})));
     }
     return Parsed{true, consumed, item};
 }
@@ -285,7 +371,8 @@ Parsed csiAt(std::string_view s, bool final, Dialect dialect) {
 Parsed ss3At(std::string_view s, bool final) {
     std::size_t i = 2;
     int modifier = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i < 8) modifier = modifier * 10 + (s[i++] - '0');
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i < 8)
+        modifier = modifier * 10 + (s[i++] - '0');
     if (i >= s.size()) return final ? Parsed{true, s.size(), {}} : Parsed{false, 0, {}};
     const char f = s[i];
     const Modifiers m = modifiersFrom(modifier);
@@ -333,7 +420,8 @@ Parsed parseAt(std::string_view s, bool final, Dialect dialect) {
         if (b == 0x1A) return Parsed{true, 1, Item{Item::Kind::suspend, {}, {}, {}}};
         return Parsed{true, 1, eventItem(eventForByte(b))};
     }
-    if (s.size() == 1) return final ? Parsed{true, 1, eventItem(plain(scan::escape))} : Parsed{false, 0, {}};
+    if (s.size() == 1)
+        return final ? Parsed{true, 1, eventItem(plain(scan::escape))} : Parsed{false, 0, {}};
     const auto b1 = static_cast<std::uint8_t>(s[1]);
     // ESC and one byte that could start a sequence is Alt with that key once
     // the quiet time has passed without more.
@@ -348,8 +436,9 @@ Parsed parseAt(std::string_view s, bool final, Dialect dialect) {
         case 'P':  // DCS: answers begin with a digit, > or !
         case '_':  // APC: kitty's graphics answers begin with G
             if (s.size() == 2) return final ? altOfSecond() : Parsed{false, 0, {}};
-            if (b1 == 'P' ? (std::isdigit(static_cast<unsigned char>(s[2])) || s[2] == '>' || s[2] == '!')
-                          : s[2] == 'G')
+            if (b1 == 'P'
+                    ? (std::isdigit(static_cast<unsigned char>(s[2])) || s[2] == '>' || s[2] == '!')
+                    : s[2] == 'G')
                 return stringAt(s, final);
             return altOfSecond();
         case kEsc: {
@@ -383,13 +472,21 @@ KeyDecoder::Step KeyDecoder::decodeOne(std::string_view s, std::size_t& consumed
     if (!p.complete) return Step::incomplete;
     consumed = p.consumed;
     switch (p.item.kind) {
-        case Item::Kind::none: break;
-        case Item::Kind::event:
-            if (auto key = pc::biosKeyFor(p.item.event)) out.push_back({TerminalInput::Kind::key, *key, {}});
+        case Item::Kind::none:
             break;
-        case Item::Kind::press: out.push_back({TerminalInput::Kind::key, p.item.press, {}}); break;
-        case Item::Kind::reply: out.push_back({TerminalInput::Kind::reply, {}, p.item.reply}); break;
-        case Item::Kind::suspend: out.push_back({TerminalInput::Kind::suspend, {}, {}}); break;
+        case Item::Kind::event:
+            if (auto key = pc::biosKeyFor(p.item.event))
+                out.push_back({TerminalInput::Kind::key, *key, {}});
+            break;
+        case Item::Kind::press:
+            out.push_back({TerminalInput::Kind::key, p.item.press, {}});
+            break;
+        case Item::Kind::reply:
+            out.push_back({TerminalInput::Kind::reply, {}, p.item.reply});
+            break;
+        case Item::Kind::suspend:
+            out.push_back({TerminalInput::Kind::suspend, {}, {}});
+            break;
     }
     return Step::done;
 }
@@ -399,7 +496,9 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<TerminalInput>& out) {
     std::size_t start = 0;
     while (start < held_.size()) {
         std::size_t consumed = 0;
-        if (decodeOne(std::string_view(held_).substr(start), consumed, out, false) == Step::incomplete) break;
+        if (decodeOne(std::string_view(held_).substr(start), consumed, out, false) ==
+            Step::incomplete)
+            break;
         start += consumed;
     }
     held_.erase(0, start);

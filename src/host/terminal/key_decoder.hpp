@@ -32,14 +32,14 @@ Dialect dialectForTerm(std::string_view term);
 // caller decides (after a short quiet time) that they will not, and calls
 // flush(), which is how a lone Esc is told from the start of a sequence.
 class KeyDecoder {
-public:
+  public:
     explicit KeyDecoder(Dialect dialect = Dialect::xterm) : dialect_(dialect) {}
 
     void feed(std::string_view bytes, std::vector<TerminalInput>& out);
     bool holding() const { return !held_.empty(); }
     void flush(std::vector<TerminalInput>& out);
 
-private:
+  private:
     enum class Step { done, incomplete };
     Step decodeOne(std::string_view s, std::size_t& consumed, std::vector<TerminalInput>& out,
                    bool final);

@@ -9,7 +9,9 @@ namespace host::terminal {
 void appendKittyImage(const pc::Vga& vga, Box box, std::string& out) {
     std::string rgb(static_cast<std::size_t>(pc::kPictureBytes) * 3, '\0');
     std::array<Rgb, 256> colour;
-    for (int i = 0; i < 256; ++i) colour[static_cast<std::size_t>(i)] = paletteColour(vga.palette[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 256; ++i)
+        colour[static_cast<std::size_t>(i)] =
+            paletteColour(vga.palette[static_cast<std::size_t>(i)]);
     for (int p = 0; p < pc::kPictureBytes; ++p) {
         const Rgb c = colour[vga.picture[static_cast<std::size_t>(p)]];
         rgb[static_cast<std::size_t>(3 * p)] = static_cast<char>(c.red);
@@ -24,8 +26,9 @@ void appendKittyImage(const pc::Vga& vga, Box box, std::string& out) {
         out += "\x1b_G";
         if (at == 0) {
             // z=-1 puts it under any text written over the picture.
-            out += "a=T,f=24,o=z,s=320,v=200,i=" + std::to_string(kImageId) + ",p=1,c=" +
-                   std::to_string(box.columns) + ",r=" + std::to_string(box.rows) + ",C=1,q=2,z=-1,";
+            out += "a=T,f=24,o=z,s=320,v=200,i=" + std::to_string(kImageId) +
+                   ",p=1,c=" + std::to_string(box.columns) + ",r=" + std::to_string(box.rows) +
+                   ",C=1,q=2,z=-1,";
         }
         out += more ? "m=1;" : "m=0;";
         out.append(payload, at, std::min(kChunk, payload.size() - std::min(at, payload.size())));

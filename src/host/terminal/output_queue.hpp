@@ -9,7 +9,7 @@ namespace host::terminal {
 // them: a terminal or a network link that falls behind never holds up the
 // caller, who sees the queue still busy and skips a frame instead.
 class OutputQueue {
-public:
+  public:
     explicit OutputQueue(int fd) : fd_(fd) {}
     void append(std::string_view bytes) { pending_.append(bytes); }
     bool empty() const { return sent_ == pending_.size(); }
@@ -18,7 +18,7 @@ public:
     void discard();
     std::size_t totalWritten() const { return total_; }
 
-private:
+  private:
     int fd_;
     std::string pending_;
     std::size_t sent_ = 0;

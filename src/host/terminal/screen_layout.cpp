@@ -7,10 +7,9 @@ namespace {
 
 // The sixteen colours of the text attributes.
 constexpr Rgb kTextColours[16] = {
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
 Cell textCell(const pc::TextCell& t) {
@@ -19,7 +18,9 @@ Cell textCell(const pc::TextCell& t) {
                 kTextColours[(t.attribute >> 4) & 0x07]};
 }
 
-bool isBlank(const pc::TextCell& t) { return t.character == ' ' || t.character == 0; }
+bool isBlank(const pc::TextCell& t) {
+    return t.character == ' ' || t.character == 0;
+}
 
 void fill(CellGrid& grid, Cell cell) {
     for (Cell& c : grid.cells) c = cell;
@@ -44,23 +45,27 @@ void showNotice(CellGrid& grid, int wantedColumns, int wantedRows) {
         std::size_t end = notice.find(' ', start);
         if (end == std::string::npos) end = notice.size();
         const std::string word = notice.substr(start, end - start);
-        if (!lines.back().empty() && static_cast<int>(lines.back().size() + 1 + word.size()) > grid.columns)
+        if (!lines.back().empty() &&
+            static_cast<int>(lines.back().size() + 1 + word.size()) > grid.columns)
             lines.emplace_back();
         if (!lines.back().empty()) lines.back() += ' ';
         lines.back() += word;
         start = end + 1;
     }
     const int first = (grid.rows - static_cast<int>(lines.size())) / 2;
-    for (std::size_t i = 0; i < lines.size(); ++i) writeCentred(grid, first + static_cast<int>(i), lines[i]);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        writeCentred(grid, first + static_cast<int>(i), lines[i]);
 }
 
 }  // namespace
 
 std::string tooSmallNotice(int wantedColumns, int wantedRows) {
-    return "Please enlarge the terminal to " + std::to_string(wantedColumns) + "x" + std::to_string(wantedRows);
+    return "Please enlarge the terminal to " + std::to_string(wantedColumns) + "x" +
+           std::to_string(wantedRows);
 }
 
-Screen ScreenLayout::compose(const pc::Vga& vga, int columns, int rows, PictureMethod method, double cellAspect) {
+Screen ScreenLayout::compose(const pc::Vga& vga, int columns, int rows, PictureMethod method,
+                             double cellAspect) {
     Screen screen;
     screen.grid = CellGrid(columns, rows);
     const Cell black{U' ', kTextColours[7], kTextColours[0]};
@@ -91,14 +96,17 @@ Screen ScreenLayout::compose(const pc::Vga& vga, int columns, int rows, PictureM
         return screen;
     }
     if (vga.biosMode == pc::kBiosGraphics320) {
-        if (method == PictureMethod::kitty) screen.imageBox = box;
-        else halfBlocks_.draw(vga, box, screen.grid);
+        if (method == PictureMethod::kitty)
+            screen.imageBox = box;
+        else
+            halfBlocks_.draw(vga, box, screen.grid);
     }
     if (anyText) {
         for (int r = 0; r < vga.rows; ++r)
             for (int c = 0; c < vga.columns; ++c)
                 if (!isBlank(vga.cell(r, c)))
-                    screen.grid.at(box.row + r * box.rows / vga.rows, box.column + c * box.columns / vga.columns) =
+                    screen.grid.at(box.row + r * box.rows / vga.rows,
+                                   box.column + c * box.columns / vga.columns) =
                         textCell(vga.cell(r, c));
     }
     return screen;

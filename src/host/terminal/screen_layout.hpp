@@ -26,10 +26,11 @@ struct Screen {
 // wrote over it, and a notice instead when the terminal is too small for the
 // text.
 class ScreenLayout {
-public:
-    Screen compose(const pc::Vga& vga, int columns, int rows, PictureMethod method, double cellAspect);
+  public:
+    Screen compose(const pc::Vga& vga, int columns, int rows, PictureMethod method,
+                   double cellAspect);
 
-private:
+  private:
     HalfBlocks halfBlocks_;
 };
 

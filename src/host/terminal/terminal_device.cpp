@@ -38,7 +38,8 @@ void TerminalDevice::take(const std::string& enterBytes, const std::string& leav
     installSignalHandlers(fd_, saved_, leaveBytes_);
     handlersInstalled_ = true;
     termios raw = saved_;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -67,7 +68,9 @@ void TerminalDevice::giveBack() {
     tcsetattr(fd_, TCSANOW, &saved_);
 }
 
-bool TerminalDevice::inForeground() const { return tcgetpgrp(fd_) == getpgrp(); }
+bool TerminalDevice::inForeground() const {
+    return tcgetpgrp(fd_) == getpgrp();
+}
 
 TerminalSize TerminalDevice::size() const {
     TerminalSize s;
@@ -76,13 +79,15 @@ TerminalSize TerminalDevice::size() const {
         s.columns = w.ws_col;
         s.rows = w.ws_row;
         if (w.ws_xpixel > 0 && w.ws_ypixel > 0)
-            s.cellAspect = (static_cast<double>(w.ws_xpixel) / w.ws_col) / (static_cast<double>(w.ws_ypixel) / w.ws_row);
+            s.cellAspect = (static_cast<double>(w.ws_xpixel) / w.ws_col) /
+                           (static_cast<double>(w.ws_ypixel) / w.ws_row);
     }
     return s;
 }
 
 bool writeWithin(int fd, std::string_view bytes, int milliseconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n > 0) {
@@ -91,7 +96,8 @@ bool writeWithin(int fd, std::string_view bytes, int milliseconds) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p{fd, POLLOUT, 0};
         ::poll(&p, 1, static_cast<int>(left.count()));

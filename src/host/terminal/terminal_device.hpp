@@ -18,7 +18,7 @@ struct TerminalSize {
 // matter, and so that the non-blocking mode we use stays on our own open
 // description, never on the shell's.
 class TerminalDevice {
-public:
+  public:
     static std::unique_ptr<TerminalDevice> open(const std::string& path, std::string& whyNot);
     ~TerminalDevice();
     TerminalDevice(const TerminalDevice&) = delete;
@@ -39,7 +39,7 @@ public:
     bool inForeground() const;
     TerminalSize size() const;
 
-private:
+  private:
     explicit TerminalDevice(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
     int fd_;
     termios saved_;

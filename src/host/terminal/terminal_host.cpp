@@ -26,7 +26,9 @@ constexpr int kProbeMilliseconds = 500;
 constexpr const char* kSyncBegin = "\x1b[?2026h";
 constexpr const char* kSyncEnd = "\x1b[?2026l";
 
-bool isLinuxConsole(Dialect d) { return d == Dialect::linuxConsole; }
+bool isLinuxConsole(Dialect d) {
+    return d == Dialect::linuxConsole;
+}
 
 // Alt as an ESC prefix (xterm's two settings for it), saved first and put
 // back at the end. The Linux console sends ESC prefixes anyway and would
@@ -64,8 +66,9 @@ void appendPosition(std::string& out, int row, int column) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(RunSettings settings, std::unique_ptr<TerminalDevice> device, Capabilities capabilities,
-                           KeyDecoder decoder, Dialect dialect, std::vector<pc::KeyPress> earlyKeys)
+TerminalHost::TerminalHost(RunSettings settings, std::unique_ptr<TerminalDevice> device,
+                           Capabilities capabilities, KeyDecoder decoder, Dialect dialect,
+                           std::vector<pc::KeyPress> earlyKeys)
     : HostBase(std::move(settings)),
       device_(std::move(device)),
       capabilities_(capabilities),
@@ -75,8 +78,10 @@ TerminalHost::TerminalHost(RunSettings settings, std::unique_ptr<TerminalDevice>
       dialect_(dialect) {
     // The terminal is already ours (the questions were asked on it); now
     // that its answers are in, the keyboard protocol and the way back follow.
-    if (!device_->taken()) device_->take(enterBytes(), leaveBytes());
-    else device_->extend(capabilities_.kittyKeyboard ? "\x1b[>1u" : "", leaveBytes());
+    if (!device_->taken())
+        device_->take(enterBytes(), leaveBytes());
+    else
+        device_->extend(capabilities_.kittyKeyboard ? "\x1b[>1u" : "", leaveBytes());
 }
 
 TerminalHost::~TerminalHost() {
@@ -90,7 +95,8 @@ std::string TerminalHost::enterBytes() const {
 }
 
 std::string TerminalHost::leaveBytes() const {
-    return basicLeaveBytes(dialect_, capabilities_.method == PictureMethod::kitty, capabilities_.kittyKeyboard);
+    return basicLeaveBytes(dialect_, capabilities_.method == PictureMethod::kitty,
+                           capabilities_.kittyKeyboard);
 }
 
 void TerminalHost::readInput(pc::Pc& pc) {
@@ -111,9 +117,14 @@ void TerminalHost::readInput(pc::Pc& pc) {
     if (decoder_.holding() && Clock::now() - lastInput_ >= kEscWait) decoder_.flush(items);
     for (const TerminalInput& item : items) {
         switch (item.kind) {
-            case TerminalInput::Kind::key: pc.keyboard.press(item.key); break;
-            case TerminalInput::Kind::suspend: suspendRequested_ = true; break;
-            case TerminalInput::Kind::reply: break;  // a late answer to our questions
+            case TerminalInput::Kind::key:
+                pc.keyboard.press(item.key);
+                break;
+            case TerminalInput::Kind::suspend:
+                suspendRequested_ = true;
+                break;
+            case TerminalInput::Kind::reply:
+                break;  // a late answer to our questions
         }
     }
 }
@@ -150,7 +161,9 @@ void TerminalHost::pump(pc::Pc& pc) {
     }
 }
 
-void TerminalHost::presentFrame(pc::Pc& pc) { present(pc); }
+void TerminalHost::presentFrame(pc::Pc& pc) {
+    present(pc);
+}
 
 void TerminalHost::present(pc::Pc& pc) {
     handleNotes();
@@ -160,12 +173,14 @@ void TerminalHost::present(pc::Pc& pc) {
         if (!output_.empty()) return;  // still busy: this frame is skipped
     }
     const TerminalSize size = device_->size();
-    if (size.columns != size_.columns || size.rows != size_.rows || size.cellAspect != size_.cellAspect) {
+    if (size.columns != size_.columns || size.rows != size_.rows ||
+        size.cellAspect != size_.cellAspect) {
         size_ = size;
         shown_.valid = false;
     }
     const pc::Vga& vga = pc.vga;
-    Screen screen = layout_.compose(vga, size_.columns, size_.rows, capabilities_.method, size_.cellAspect);
+    Screen screen =
+        layout_.compose(vga, size_.columns, size_.rows, capabilities_.method, size_.cellAspect);
 
     std::string bytes;
     const bool full = !shown_.valid;
@@ -174,8 +189,8 @@ void TerminalHost::present(pc::Pc& pc) {
     if (cellsChanged && !full && shown_.screen.cursorVisible) bytes.insert(0, "\x1b[?25l");
 
     if (screen.imageBox) {
-        if (full || !shown_.imageShown || shown_.imageBox != screen.imageBox || shown_.picture != vga.picture ||
-            shown_.palette != vga.palette) {
+        if (full || !shown_.imageShown || shown_.imageBox != screen.imageBox ||
+            shown_.picture != vga.picture || shown_.palette != vga.palette) {
             appendKittyImage(vga, *screen.imageBox, bytes);
             shown_.picture = vga.picture;
             shown_.palette = vga.palette;
@@ -219,7 +234,8 @@ void TerminalHost::present(pc::Pc& pc) {
 int TerminalHost::pollTimeout() const {
     int timeout = -1;
     if (decoder_.holding()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lastInput_ + kEscWait - Clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            lastInput_ + kEscWait - Clock::now());
         timeout = static_cast<int>(std::max<long>(left.count() + 1, 0));
     }
     if (retakePending_) timeout = timeout < 0 ? 100 : std::min(timeout, 100);
@@ -248,7 +264,8 @@ bool TerminalHost::showNow(pc::Pc& pc, int milliseconds) {
     for (;;) {
         present(pc);
         if (output_.empty() && !retakePending_) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0 || hungUp_) return false;
         waitForTerminal(static_cast<int>(left.count()), true);
         pump(pc);
@@ -263,7 +280,8 @@ void TerminalHost::shutdown(pc::Pc&) {
 }
 
 std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path, const Options& options,
-                                                   const RunSettings& settings, std::string& whyNot) {
+                                                   const RunSettings& settings,
+                                                   std::string& whyNot) {
     const Environment environment = Environment::current();
     if (environment.term == "dumb") {
         whyNot = "the terminal (TERM=dumb) cannot place the cursor";
@@ -281,7 +299,8 @@ std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path, cons
     writeWithin(device->fd(), probeQueries(dialect), kProbeMilliseconds);
     const auto deadline = Clock::now() + std::chrono::milliseconds(kProbeMilliseconds);
     while (!answers.deviceAttributes) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) break;
         pollfd p{device->fd(), POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -294,13 +313,16 @@ std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path, cons
         std::vector<TerminalInput> items;
         decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), items);
         for (const TerminalInput& item : items) {
-            if (item.kind == TerminalInput::Kind::reply) noteAnswer(item.reply, answers);
-            else if (item.kind == TerminalInput::Kind::key) early.push_back(item.key);
+            if (item.kind == TerminalInput::Kind::reply)
+                noteAnswer(item.reply, answers);
+            else if (item.kind == TerminalInput::Kind::key)
+                early.push_back(item.key);
         }
     }
-    const Capabilities capabilities = decideCapabilities(answers, environment, options.terminalGraphics);
-    return std::make_unique<TerminalHost>(settings, std::move(device), capabilities, std::move(decoder), dialect,
-                                          std::move(early));
+    const Capabilities capabilities =
+        decideCapabilities(answers, environment, options.terminalGraphics);
+    return std::make_unique<TerminalHost>(settings, std::move(device), capabilities,
+                                          std::move(decoder), dialect, std::move(early));
 }
 
 std::unique_ptr<HostBase> createTerminalHost(const Options& options, const RunSettings& settings,

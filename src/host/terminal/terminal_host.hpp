@@ -19,9 +19,10 @@ namespace host::terminal {
 
 // The PC shown inside a terminal, its keyboard fed from the terminal's keys.
 class TerminalHost : public HostBase {
-public:
-    TerminalHost(RunSettings settings, std::unique_ptr<TerminalDevice> device, Capabilities capabilities,
-                 KeyDecoder decoder, Dialect dialect, std::vector<pc::KeyPress> earlyKeys);
+  public:
+    TerminalHost(RunSettings settings, std::unique_ptr<TerminalDevice> device,
+                 Capabilities capabilities, KeyDecoder decoder, Dialect dialect,
+                 std::vector<pc::KeyPress> earlyKeys);
     ~TerminalHost() override;
 
     void pump(pc::Pc& pc) override;
@@ -37,10 +38,10 @@ public:
     const Capabilities& capabilities() const { return capabilities_; }
     std::size_t bytesWritten() const { return output_.totalWritten(); }
 
-protected:
+  protected:
     void presentFrame(pc::Pc& pc) override;
 
-private:
+  private:
     struct Shown {
         Screen screen;
         bool valid = false;
@@ -85,6 +86,7 @@ std::unique_ptr<HostBase> createTerminalHost(const Options& options, const RunSe
 
 // The same on a terminal named by its path (a pseudo-terminal in tests).
 std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path, const Options& options,
-                                                   const RunSettings& settings, std::string& whyNot);
+                                                   const RunSettings& settings,
+                                                   std::string& whyNot);
 
 }  // namespace host::terminal

@@ -4,17 +4,17 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
-#include <algorithm>
+#include <cstring>
 #include <exception>
 
 namespace host::terminal {
 namespace {
 
-constexpr int kTerminating[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
+constexpr int kTerminating[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGBUS, SIGFPE,
                                 SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
 constexpr int kMaxSignal = 65;
 
@@ -105,7 +105,8 @@ void install(int sig, void (*handler)(int), int flags) {
     sigaction(sig, nullptr, &previous);
     // A signal ignored when we started stays ignored, as a shell or nohup
     // meant it to be.
-    if (previous.sa_handler == SIG_IGN && !(previous.sa_flags & SA_SIGINFO) && sig != SIGWINCH && sig != SIGCONT)
+    if (previous.sa_handler == SIG_IGN && !(previous.sa_flags & SA_SIGINFO) && sig != SIGWINCH &&
+        sig != SIGCONT)
         return;
     struct sigaction action {};
     action.sa_handler = handler;
@@ -164,7 +165,9 @@ bool takeContinuedNote() {
     return c;
 }
 
-int signalWakeFd() { return gWake[0]; }
+int signalWakeFd() {
+    return gWake[0];
+}
 
 void drainSignalWake() {
     char buffer[64];

@@ -17,9 +17,15 @@ namespace {
 
 Cursor state;
 
-pc::Vga& vga() { return machine().vga; }
-int width() { return vga().columns; }
-int textAreaBottom() { return vga().rows - 1; }  // row H - 1
+pc::Vga& vga() {
+    return machine().vga;
+}
+int width() {
+    return vga().columns;
+}
+int textAreaBottom() {
+    return vga().rows - 1;
+}  // row H - 1
 
 }  // namespace
 
@@ -35,8 +41,12 @@ void homeCursor() {
     syncHardwareCursor();
 }
 
-Cursor cursor() { return state; }
-void setCursor(Cursor c) { state = c; }
+Cursor cursor() {
+    return state;
+}
+void setCursor(Cursor c) {
+    state = c;
+}
 
 void syncHardwareCursor() {
     pc::Vga& v = vga();
@@ -55,7 +65,9 @@ void screenNewline() {
     syncHardwareCursor();
 }
 
-void scrollTextArea() { pc::biosScrollUp(vga(), 0, textAreaBottom() - 1); }
+void scrollTextArea() {
+    pc::biosScrollUp(vga(), 0, textAreaBottom() - 1);
+}
 
 void screenWrite(std::uint8_t character) {
     if (state.column > width()) screenNewline();

@@ -16,7 +16,9 @@ namespace {
 constexpr std::size_t kMaxLength = 255;
 
 // The code a key gives with Ctrl: Ctrl+M is the carriage return.
-constexpr std::uint8_t ctrl(char c) { return static_cast<std::uint8_t>(c & 0x1F); }
+constexpr std::uint8_t ctrl(char c) {
+    return static_cast<std::uint8_t>(c & 0x1F);
+}
 
 // Scan codes of extended keys that only exist with Ctrl.
 constexpr std::uint8_t kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlEnd = 0x75;
@@ -81,7 +83,7 @@ void drawFunctionKeyRow(pc::Vga& vga, bool shown) {
 }
 
 class LineEditor {
-public:
+  public:
     LineEditor(pc::Pc& pc, std::source_location site)
         : pc_(pc),
           site_(site),
@@ -98,7 +100,7 @@ public:
         return line_;
     }
 
-private:
+  private:
     Key nextKey() {
         if (echo_) {
             pc_.vga.cursorVisible = true;
@@ -149,25 +151,53 @@ private:
                 if (!pc_.dos.stdinIsConsole) return true;
                 insert_ = false;
                 return false;
-            case ctrl('C'): breakLine();
-            case ctrl('H'): backspace(); return false;
-            case ctrl(']'): moveLeft(); return false;
-            case ctrl('\\'): moveRight(); return false;
-            case ctrl('B'): moveTo(wordBefore()); return false;
-            case ctrl('F'): moveTo(wordAfter()); return false;
-            case ctrl('K'): moveTo(0); return false;
-            case ctrl('N'): moveTo(line_.size()); return false;
-            case ctrl('E'): deleteToEnd(); return false;
+            case ctrl('C'):
+                breakLine();
+            case ctrl('H'):
+                backspace();
+                return false;
+            case ctrl(']'):
+                moveLeft();
+                return false;
+            case ctrl('\\'):
+                moveRight();
+                return false;
+            case ctrl('B'):
+                moveTo(wordBefore());
+                return false;
+            case ctrl('F'):
+                moveTo(wordAfter());
+                return false;
+            case ctrl('K'):
+                moveTo(0);
+                return false;
+            case ctrl('N'):
+                moveTo(line_.size());
+                return false;
+            case ctrl('E'):
+                deleteToEnd();
+                return false;
             case ctrl('['):  // Esc
-            case ctrl('U'): clearLine(); return false;
-            case ctrl('R'): insert_ = !insert_; return false;
-            case ctrl('I'): tab(); return false;
-            case ctrl('T'): toggleFunctionKeyRow(); return false;
+            case ctrl('U'):
+                clearLine();
+                return false;
+            case ctrl('R'):
+                insert_ = !insert_;
+                return false;
+            case ctrl('I'):
+                tab();
+                return false;
+            case ctrl('T'):
+                toggleFunctionKeyRow();
+                return false;
             case ctrl('G'):
             case ctrl('L'):
             case ctrl('^'):
-            case ctrl('_'): beep(); return false;
-            case 253: return false;  // dropped
+            case ctrl('_'):
+                beep();
+                return false;
+            case 253:
+                return false;  // dropped
             default:
                 if (!type(key.code)) beep();
                 return false;
@@ -176,15 +206,33 @@ private:
 
     void handleExtended(std::uint8_t code) {
         switch (code) {
-            case pc::scan::del: deleteAt(position_); return;
-            case pc::scan::left: moveLeft(); return;
-            case pc::scan::right: moveRight(); return;
-            case kCtrlLeft: moveTo(wordBefore()); return;
-            case kCtrlRight: moveTo(wordAfter()); return;
-            case pc::scan::home: moveTo(0); return;
-            case pc::scan::end: moveTo(line_.size()); return;
-            case kCtrlEnd: deleteToEnd(); return;
-            case pc::scan::insert: insert_ = !insert_; return;
+            case pc::scan::del:
+                deleteAt(position_);
+                return;
+            case pc::scan::left:
+                moveLeft();
+                return;
+            case pc::scan::right:
+                moveRight();
+                return;
+            case kCtrlLeft:
+                moveTo(wordBefore());
+                return;
+            case kCtrlRight:
+                moveTo(wordAfter());
+                return;
+            case pc::scan::home:
+                moveTo(0);
+                return;
+            case pc::scan::end:
+                moveTo(line_.size());
+                return;
+            case kCtrlEnd:
+                deleteToEnd();
+                return;
+            case pc::scan::insert:
+                insert_ = !insert_;
+                return;
             default:
                 if (beepsAsExtended(code)) beep();
                 return;  // F1 to F12 and unknown keys do nothing

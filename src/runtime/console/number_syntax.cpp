@@ -26,7 +26,7 @@ bool isDigit(int c) {
 }
 
 class Scanner {
-public:
+  public:
     explicit Scanner(std::string_view text) : text_(text) {}
 
     // The next character, or -1 at the end of the line.
@@ -42,7 +42,7 @@ public:
     }
     bool atEnd() const { return at_ >= text_.size(); }
 
-private:
+  private:
     std::string_view text_;
     std::size_t at_ = 0;
 };

@@ -11,18 +11,25 @@ namespace {
 std::uint8_t biosModeFor(numeric::Integer mode, const pc::Vga& vga) {
     switch (mode) {
         // The text mode keeps the width of the grid being left.
-        case 0: return vga.columns == 40 ? pc::kBiosText40 : pc::kBiosText80;
-        case 12: return pc::kBiosGraphics640;
-        case 13: return pc::kBiosGraphics320;
-        default: return 0xFF;
+        case 0:
+            return vga.columns == 40 ? pc::kBiosText40 : pc::kBiosText80;
+        case 12:
+            return pc::kBiosGraphics640;
+        case 13:
+            return pc::kBiosGraphics320;
+        default:
+            return 0xFF;
     }
 }
 
 numeric::Integer currentMode(const pc::Vga& vga) {
     switch (vga.biosMode) {
-        case pc::kBiosGraphics640: return 12;
-        case pc::kBiosGraphics320: return 13;
-        default: return 0;
+        case pc::kBiosGraphics640:
+            return 12;
+        case pc::kBiosGraphics320:
+            return 13;
+        default:
+            return 0;
     }
 }
 
@@ -43,9 +50,12 @@ void plotPixel(numeric::Integer x, numeric::Integer y, numeric::Integer colour,
     pc::Vga& vga = machine().vga;
     if (vga.isTextMode()) raiseRuntimeError(kIllegalFunctionCall, site);
     if (x < 0 || x > 319 || y < 0 || y > 199) return;
-    vga.picture[static_cast<std::size_t>(y * pc::kPictureWidth + x)] = static_cast<std::uint8_t>(colour);
+    vga.picture[static_cast<std::size_t>(y * pc::kPictureWidth + x)] =
+        static_cast<std::uint8_t>(colour);
 }
 
-void writePaletteData(std::uint8_t value) { pc::writePaletteDataPort(machine().vga, value); }
+void writePaletteData(std::uint8_t value) {
+    pc::writePaletteDataPort(machine().vga, value);
+}
 
 }  // namespace runtime

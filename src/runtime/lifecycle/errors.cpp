@@ -9,15 +9,24 @@ namespace runtime {
 
 std::string_view errorText(ErrorNumber number) {
     switch (number) {
-        case 5: return "Illegal function call";
-        case 6: return "Overflow";
-        case 7: return "Out of memory";
-        case 9: return "Subscript out of range";
-        case 10: return "Duplicate definition";
-        case 11: return "Division by zero";
-        case 13: return "Type mismatch";
-        case 62: return "Input past end of file";
-        default: return "Unprintable error";
+        case 5:
+            return "Illegal function call";
+        case 6:
+            return "Overflow";
+        case 7:
+            return "Out of memory";
+        case 9:
+            return "Subscript out of range";
+        case 10:
+            return "Duplicate definition";
+        case 11:
+            return "Division by zero";
+        case 13:
+            return "Type mismatch";
+        case 62:
+            return "Input past end of file";
+        default:
+            return "Unprintable error";
     }
 }
 
@@ -25,21 +34,30 @@ CodeAddress codeAddressOf(const std::source_location& site) {
     // The code segment follows from the source file, the offset from the
     // place of the call in it: fixed for a build, distinct per call site.
     std::uint32_t hash = 2166136261u;
-    for (const char* p = site.file_name(); *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+    for (const char* p = site.file_name(); *p; ++p)
+        hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
     const auto segment = static_cast<std::uint16_t>((0x1000 + hash % 0x6000) & 0xFFF0);
     const auto offset = static_cast<std::uint16_t>(site.line() * 16 + (site.column() & 0xF));
     return {segment, offset};
 }
 
-CodeAddress arithmeticFaultAddress() { return {0x0F3C, 0x02A7}; }
+CodeAddress arithmeticFaultAddress() {
+    return {0x0F3C, 0x02A7};
+}
 
 namespace {
 bool trapSet = false;
 }
 
-LocalErrorTrap::LocalErrorTrap() : previous_(trapSet) { trapSet = true; }
-LocalErrorTrap::~LocalErrorTrap() { trapSet = previous_; }
-bool localErrorTrapSet() { return trapSet; }
+LocalErrorTrap::LocalErrorTrap() : previous_(trapSet) {
+    trapSet = true;
+}
+LocalErrorTrap::~LocalErrorTrap() {
+    trapSet = previous_;
+}
+bool localErrorTrapSet() {
+    return trapSet;
+}
 
 void raiseRuntimeError(ErrorNumber number, const std::source_location& site) {
     raiseRuntimeErrorAt(number, codeAddressOf(site));

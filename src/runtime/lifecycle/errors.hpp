@@ -44,20 +44,20 @@ struct TrappedError {
 
 // Raises a numbered run-time error: to the local trap when one is set, else
 // reported, after which the program ends. Never returns.
-[[noreturn]] void raiseRuntimeError(ErrorNumber number,
-                                    const std::source_location& site = std::source_location::current());
+[[noreturn]] void raiseRuntimeError(
+    ErrorNumber number, const std::source_location& site = std::source_location::current());
 [[noreturn]] void raiseRuntimeErrorAt(ErrorNumber number, CodeAddress address);
 
 // While an instance lives, raised errors go to the trap (thrown as
 // TrappedError) instead of being reported.
 class LocalErrorTrap {
-public:
+  public:
     LocalErrorTrap();
     ~LocalErrorTrap();
     LocalErrorTrap(const LocalErrorTrap&) = delete;
     LocalErrorTrap& operator=(const LocalErrorTrap&) = delete;
 
-private:
+  private:
     bool previous_;
 };
 bool localErrorTrapSet();

@@ -134,7 +134,9 @@ int runProgram(pc::Pc& pc, ProgramEntry entry) {
     return status;
 }
 
-bool softwareArithmeticRequested() { return state.softwareArithmetic; }
+bool softwareArithmeticRequested() {
+    return state.softwareArithmetic;
+}
 
 void clearScreen() {
     state.screenUsed = true;
@@ -167,7 +169,9 @@ void endProgram() {
     finish(0, true);
 }
 
-void terminateProgram(int exitStatus) { finish(exitStatus, true); }
+void terminateProgram(int exitStatus) {
+    finish(exitStatus, true);
+}
 
 void endIfHostQuit() {
     pc::Pc& pc = machine();

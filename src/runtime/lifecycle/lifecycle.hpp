@@ -37,14 +37,14 @@ void allocateArray(numeric::Integer lowerBound, numeric::Integer upperBound,
 // An array of trivially copyable elements over a descriptor.
 template <typename T>
 class Array {
-public:
+  public:
     ArrayDescriptor& descriptor() { return descriptor_; }
     T& operator[](numeric::Integer i) {
         return data()[static_cast<std::ptrdiff_t>(i) - descriptor_.lowerBound];
     }
     T* data() { return reinterpret_cast<T*>(descriptor_.block.get()); }
 
-private:
+  private:
     ArrayDescriptor descriptor_;
 };
 

@@ -123,7 +123,8 @@ Bits roundToBinary(Float80 x, Fault& fault) {
         return sign | kInfinity;
     }
     const int shift = (64 - kSignificandBits) + (biased >= 1 ? 0 : 1 - biased);
-    const auto q = static_cast<Bits>(static_cast<std::uint64_t>(roundShiftRight(p.significand, shift)));
+    const auto q =
+        static_cast<Bits>(static_cast<std::uint64_t>(roundShiftRight(p.significand, shift)));
     // Adding the significand with its leading bit onto (biased - 1) lets a
     // round-up carry into the exponent, and makes a subnormal that rounds up to
     // the leading bit the smallest normal, both without special cases.

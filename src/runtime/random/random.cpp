@@ -11,7 +11,11 @@ numeric::Real nextRandom() {
     return static_cast<float>(state) * 0x1p-24f;
 }
 
-std::uint32_t randomState() { return state; }
-void setRandomState(std::uint32_t s) { state = s & 0xFFFFFF; }
+std::uint32_t randomState() {
+    return state;
+}
+void setRandomState(std::uint32_t s) {
+    state = s & 0xFFFFFF;
+}
 
 }  // namespace runtime

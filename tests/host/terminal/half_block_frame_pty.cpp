@@ -20,7 +20,8 @@ VtermPty::Rgb brightest(const pc::Vga& vga, int x0, int x1, int y0, int y1) {
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const pc::Rgb6 e = vga.palette[vga.picture[static_cast<std::size_t>(y * 320 + x)]];
-            const VtermPty::Rgb c{(e.red * 255 + 31) / 63, (e.green * 255 + 31) / 63, (e.blue * 255 + 31) / 63};
+            const VtermPty::Rgb c{(e.red * 255 + 31) / 63, (e.green * 255 + 31) / 63,
+                                  (e.blue * 255 + 31) / 63};
             if (c.red + c.green + c.blue > best.red + best.green + best.blue) best = c;
         }
     return best;
@@ -33,7 +34,8 @@ TEST(HalfBlockFrame, The200thFrameIsWhatThePictureImplies) {
     host::Options options;
     options.terminalGraphics = host::TerminalGraphics::halfblock;
     std::string whyNot;
-    auto terminal = host::terminal::createTerminalHostOn(t.slavePath(), options, host::RunSettings{}, whyNot);
+    auto terminal =
+        host::terminal::createTerminalHostOn(t.slavePath(), options, host::RunSettings{}, whyNot);
     ASSERT_TRUE(terminal) << whyNot;
 
     pc::Pc pc;
@@ -69,12 +71,13 @@ TEST(HalfBlockFrame, The200thFrameIsWhatThePictureImplies) {
                 if (i >= 0 && i < columns) {
                     const int x0 = i * 320 / columns, x1 = (i + 1) * 320 / columns;
                     upper = brightest(pc.vga, x0, x1, (2 * r) * 200 / 100, (2 * r + 1) * 200 / 100);
-                    lower = brightest(pc.vga, x0, x1, (2 * r + 1) * 200 / 100, (2 * r + 2) * 200 / 100);
+                    lower =
+                        brightest(pc.vga, x0, x1, (2 * r + 1) * 200 / 100, (2 * r + 2) * 200 / 100);
                 }
                 const bool ok = cell.chars[0] == 0x2580
                                     ? t.rgb(cell.fg) == upper && t.rgb(cell.bg) == lower
-                                    : (cell.chars[0] == ' ' || cell.chars[0] == 0) && upper == lower &&
-                                          t.rgb(cell.bg) == upper;
+                                    : (cell.chars[0] == ' ' || cell.chars[0] == 0) &&
+                                          upper == lower && t.rgb(cell.bg) == upper;
                 if (!ok && ++mismatches <= 5) ADD_FAILURE() << "cell " << r << "," << c;
             }
     }

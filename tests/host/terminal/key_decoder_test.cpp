@@ -42,9 +42,13 @@ const std::vector<std::string> kModifiers = {"Shift+", "Ctrl+", "Alt+"};
 // Alt as an ESC prefix.
 std::vector<Case> commonKeys() {
     std::vector<Case> cases = {
-        {"\r", "Enter"}, {"\x7f", "Backspace"}, {"\t", "Tab"}, {std::string(1, '\0'), "Ctrl+2"},
-        {"\x1d", "Ctrl+]"}, {"\x1c", "Ctrl+\\"}, {"\x1e", "Ctrl+^"}, {"\x1f", "Ctrl+_"},
-        {kEsc, "Esc"}, {"7", "7"}, {"a", "a"}, {"Q", "Shift+Q"}, {" ", "Space"},
+        {"\r", "Enter"},    {"\x7f", "Backspace"},
+        {"\t", "Tab"},      {std::string(1, '\0'), "Ctrl+2"},
+        {"\x1d", "Ctrl+]"}, {"\x1c", "Ctrl+\\"},
+        {"\x1e", "Ctrl+^"}, {"\x1f", "Ctrl+_"},
+        {kEsc, "Esc"},      {"7", "7"},
+        {"a", "a"},         {"Q", "Shift+Q"},
+        {" ", "Space"},
     };
     for (char c : std::string("bcefgjklnrtu"))
         cases.push_back({std::string(1, static_cast<char>(c - 'a' + 1)), std::string("Ctrl+") + c});
@@ -75,12 +79,16 @@ std::vector<Case> xtermKeys(const XtermStyle& style) {
         // kitty's keyboard protocol reports Esc and Ctrl or Alt with a
         // character by the key's code point.
         cases.erase(std::remove_if(cases.begin(), cases.end(),
-                                   [](const Case& c) { return c.key == "Esc" || c.key.rfind("Ctrl+", 0) == 0 ||
-                                                              c.key.rfind("Alt+", 0) == 0; }),
+                                   [](const Case& c) {
+                                       return c.key == "Esc" || c.key.rfind("Ctrl+", 0) == 0 ||
+                                              c.key.rfind("Alt+", 0) == 0;
+                                   }),
                     cases.end());
         cases.push_back({kCsi + "27u", "Esc"});
-        for (char c : std::string("bcefgjklnrtu")) cases.push_back({kCsi + std::to_string(c) + ";5u", std::string("Ctrl+") + c});
-        for (char c : std::string("aqzm1290-=")) cases.push_back({kCsi + std::to_string(c) + ";3u", std::string("Alt+") + c});
+        for (char c : std::string("bcefgjklnrtu"))
+            cases.push_back({kCsi + std::to_string(c) + ";5u", std::string("Ctrl+") + c});
+        for (char c : std::string("aqzm1290-="))
+            cases.push_back({kCsi + std::to_string(c) + ";3u", std::string("Alt+") + c});
         cases.push_back({kCsi + "50;5u", "Ctrl+2"});
         cases.push_back({kCsi + "93;5u", "Ctrl+]"});
         cases.push_back({kCsi + "92;5u", "Ctrl+\\"});
@@ -96,30 +104,35 @@ std::vector<Case> xtermKeys(const XtermStyle& style) {
         cases.push_back({kCsi + "Z", "Shift+Tab"});
     }
     const std::vector<std::pair<std::string, std::string>> cursor = {
-        {"Up", "A"}, {"Down", "B"}, {"Right", "C"}, {"Left", "D"}, {"Home", style.home}, {"End", style.end},
-        {"Ins", "2~"}, {"Del", "3~"}, {"PgUp", "5~"}, {"PgDn", "6~"}};
+        {"Up", "A"},        {"Down", "B"}, {"Right", "C"}, {"Left", "D"},  {"Home", style.home},
+        {"End", style.end}, {"Ins", "2~"}, {"Del", "3~"},  {"PgUp", "5~"}, {"PgDn", "6~"}};
     for (const auto& [name, final] : cursor) {
         cases.push_back({cursorKey(style, final, ""), name});
-        for (const std::string& mods : kModifiers) cases.push_back({cursorKey(style, final, mods), mods + name});
+        for (const std::string& mods : kModifiers)
+            cases.push_back({cursorKey(style, final, mods), mods + name});
     }
     for (int f = 1; f <= 12; ++f) {
-        static const char* const tilde[] = {"", "", "", "", "", "15", "17", "18", "19", "20", "21", "23", "24"};
+        static const char* const tilde[] = {"",   "",   "",   "",   "",   "15", "17",
+                                            "18", "19", "20", "21", "23", "24"};
         const std::string name = "F" + std::to_string(f);
         if (f <= 4) {
             const std::string final(1, "PQRS"[f - 1]);
             if (f == 3 && style.f3 != "R") {
                 cases.push_back({kCsi + style.f3, name});
                 for (const std::string& mods : kModifiers)
-                    cases.push_back({kCsi + "13;" + std::to_string(parameter(mods)) + "~", mods + name});
+                    cases.push_back(
+                        {kCsi + "13;" + std::to_string(parameter(mods)) + "~", mods + name});
                 continue;
             }
             cases.push_back({kSs3 + final, name});
             for (const std::string& mods : kModifiers)
-                cases.push_back({kCsi + "1;" + std::to_string(parameter(mods)) + final, mods + name});
+                cases.push_back(
+                    {kCsi + "1;" + std::to_string(parameter(mods)) + final, mods + name});
         } else {
             cases.push_back({kCsi + tilde[f] + "~", name});
             for (const std::string& mods : kModifiers)
-                cases.push_back({kCsi + tilde[f] + ";" + std::to_string(parameter(mods)) + "~", mods + name});
+                cases.push_back(
+                    {kCsi + tilde[f] + ";" + std::to_string(parameter(mods)) + "~", mods + name});
         }
     }
     return cases;
@@ -133,12 +146,14 @@ std::vector<Case> plus(std::vector<Case> cases, const std::vector<Case>& more) {
 std::vector<Case> linuxConsoleKeys() {
     std::vector<Case> cases = commonKeys();
     const std::vector<Case> keys = {
-        {kCsi + "A", "Up"},     {kCsi + "B", "Down"},   {kCsi + "C", "Right"},  {kCsi + "D", "Left"},
-        {kCsi + "1~", "Home"},  {kCsi + "4~", "End"},   {kCsi + "2~", "Ins"},   {kCsi + "3~", "Del"},
-        {kCsi + "5~", "PgUp"},  {kCsi + "6~", "PgDn"},  {kCsi + "[A", "F1"},    {kCsi + "[B", "F2"},
-        {kCsi + "[C", "F3"},    {kCsi + "[D", "F4"},    {kCsi + "[E", "F5"},    {kCsi + "17~", "F6"},
-        {kCsi + "18~", "F7"},   {kCsi + "19~", "F8"},   {kCsi + "20~", "F9"},   {kCsi + "21~", "F10"},
-        {kCsi + "23~", "F11"},  {kCsi + "24~", "F12"},  {kCsi + "25~", "Shift+F1"}, {kCsi + "26~", "Shift+F2"},
+        {kCsi + "A", "Up"},         {kCsi + "B", "Down"},       {kCsi + "C", "Right"},
+        {kCsi + "D", "Left"},       {kCsi + "1~", "Home"},      {kCsi + "4~", "End"},
+        {kCsi + "2~", "Ins"},       {kCsi + "3~", "Del"},       {kCsi + "5~", "PgUp"},
+        {kCsi + "6~", "PgDn"},      {kCsi + "[A", "F1"},        {kCsi + "[B", "F2"},
+        {kCsi + "[C", "F3"},        {kCsi + "[D", "F4"},        {kCsi + "[E", "F5"},
+        {kCsi + "17~", "F6"},       {kCsi + "18~", "F7"},       {kCsi + "19~", "F8"},
+        {kCsi + "20~", "F9"},       {kCsi + "21~", "F10"},      {kCsi + "23~", "F11"},
+        {kCsi + "24~", "F12"},      {kCsi + "25~", "Shift+F1"}, {kCsi + "26~", "Shift+F2"},
         {kCsi + "28~", "Shift+F3"}, {kCsi + "29~", "Shift+F4"}, {kCsi + "31~", "Shift+F5"},
         {kCsi + "32~", "Shift+F6"}, {kCsi + "33~", "Shift+F7"}, {kCsi + "34~", "Shift+F8"},
     };
@@ -147,17 +162,39 @@ std::vector<Case> linuxConsoleKeys() {
 
 std::vector<Case> rxvtKeys() {
     std::vector<Case> cases = plus(commonKeys(), {
-        {kCsi + "A", "Up"},      {kCsi + "B", "Down"},     {kCsi + "C", "Right"},    {kCsi + "D", "Left"},
-        {kCsi + "a", "Shift+Up"}, {kCsi + "d", "Shift+Left"}, {kSs3 + "a", "Ctrl+Up"}, {kSs3 + "b", "Ctrl+Down"},
-        {kSs3 + "c", "Ctrl+Right"}, {kSs3 + "d", "Ctrl+Left"}, {kCsi + "7~", "Home"},  {kCsi + "8~", "End"},
-        {kCsi + "7^", "Ctrl+Home"}, {kCsi + "8^", "Ctrl+End"}, {kCsi + "5^", "Ctrl+PgUp"}, {kCsi + "6^", "Ctrl+PgDn"},
-        {kCsi + "2~", "Ins"},    {kCsi + "3~", "Del"},     {kCsi + "5~", "PgUp"},    {kCsi + "6~", "PgDn"},
-        {kCsi + "2$", "Shift+Ins"}, {kCsi + "Z", "Shift+Tab"}, {kCsi + "23$", "Shift+F11"}, {kCsi + "24$", "Shift+F12"},
-        {kCsi + "23^", "Ctrl+F11"}, {kCsi + "24^", "Ctrl+F12"}, {kEsc + kCsi + "23~", "Alt+F11"},
-        {kEsc + kCsi + "A", "Alt+Up"}, {kEsc + kCsi + "7~", "Alt+Home"},
-        {kEsc + kEsc, "Alt+Esc"},
-    });
-    static const char* const codes[] = {"11", "12", "13", "14", "15", "17", "18", "19", "20", "21", "23", "24"};
+                                                     {kCsi + "A", "Up"},
+                                                     {kCsi + "B", "Down"},
+                                                     {kCsi + "C", "Right"},
+                                                     {kCsi + "D", "Left"},
+                                                     {kCsi + "a", "Shift+Up"},
+                                                     {kCsi + "d", "Shift+Left"},
+                                                     {kSs3 + "a", "Ctrl+Up"},
+                                                     {kSs3 + "b", "Ctrl+Down"},
+                                                     {kSs3 + "c", "Ctrl+Right"},
+                                                     {kSs3 + "d", "Ctrl+Left"},
+                                                     {kCsi + "7~", "Home"},
+                                                     {kCsi + "8~", "End"},
+                                                     {kCsi + "7^", "Ctrl+Home"},
+                                                     {kCsi + "8^", "Ctrl+End"},
+                                                     {kCsi + "5^", "Ctrl+PgUp"},
+                                                     {kCsi + "6^", "Ctrl+PgDn"},
+                                                     {kCsi + "2~", "Ins"},
+                                                     {kCsi + "3~", "Del"},
+                                                     {kCsi + "5~", "PgUp"},
+                                                     {kCsi + "6~", "PgDn"},
+                                                     {kCsi + "2$", "Shift+Ins"},
+                                                     {kCsi + "Z", "Shift+Tab"},
+                                                     {kCsi + "23$", "Shift+F11"},
+                                                     {kCsi + "24$", "Shift+F12"},
+                                                     {kCsi + "23^", "Ctrl+F11"},
+                                                     {kCsi + "24^", "Ctrl+F12"},
+                                                     {kEsc + kCsi + "23~", "Alt+F11"},
+                                                     {kEsc + kCsi + "A", "Alt+Up"},
+                                                     {kEsc + kCsi + "7~", "Alt+Home"},
+                                                     {kEsc + kEsc, "Alt+Esc"},
+                                                 });
+    static const char* const codes[] = {"11", "12", "13", "14", "15", "17",
+                                        "18", "19", "20", "21", "23", "24"};
     for (int f = 1; f <= 12; ++f) {
         const std::string name = "F" + std::to_string(f);
         cases.push_back({kCsi + codes[f - 1] + "~", name});
@@ -178,8 +215,9 @@ std::vector<Terminal> terminals() {
     kitty.f3 = "13~";
     kitty.kittyKeyboard = true;
     // xterm in its application cursor mode, as some shells leave it.
-    const std::vector<Case> application = {{kSs3 + "A", "Up"}, {kSs3 + "D", "Left"}, {kSs3 + "H", "Home"},
-                                           {kSs3 + "F", "End"}, {kSs3 + "M", "KpEnter"}, {kSs3 + "q", "Shift+KpEnd"}};
+    const std::vector<Case> application = {{kSs3 + "A", "Up"},      {kSs3 + "D", "Left"},
+                                           {kSs3 + "H", "Home"},    {kSs3 + "F", "End"},
+                                           {kSs3 + "M", "KpEnter"}, {kSs3 + "q", "Shift+KpEnd"}};
     return {
         {"xterm", Dialect::xterm, plus(xtermKeys(xterm), application)},
         {"VTE", Dialect::xterm, xtermKeys(xterm)},
@@ -203,9 +241,12 @@ std::vector<pc::KeyPress> keysOf(const std::vector<TerminalInput>& inputs) {
 std::string printable(const std::string& bytes) {
     std::string out;
     for (unsigned char c : bytes) {
-        if (c == 0x1B) out += "ESC ";
-        else if (c < 0x20 || c == 0x7F) out += "\\x" + std::to_string(c) + " ";
-        else out += static_cast<char>(c);
+        if (c == 0x1B)
+            out += "ESC ";
+        else if (c < 0x20 || c == 0x7F)
+            out += "\\x" + std::to_string(c) + " ";
+        else
+            out += static_cast<char>(c);
     }
     return out;
 }
@@ -223,20 +264,23 @@ TEST(KeyDecoder, EveryTerminalsBytesGiveTheBiosKeysWhereverTheReadsSplitThem) {
                 decoder.feed(c.bytes.substr(split), out);
                 decoder.flush(out);
                 EXPECT_EQ(keysOf(out), std::vector<pc::KeyPress>{direct})
-                    << terminal.name << ": " << printable(c.bytes) << " split at " << split << " should be " << c.key;
+                    << terminal.name << ": " << printable(c.bytes) << " split at " << split
+                    << " should be " << c.key;
             }
             KeyDecoder decoder(terminal.dialect);
             std::vector<TerminalInput> out;
             for (char b : c.bytes) decoder.feed(std::string(1, b), out);
             decoder.flush(out);
-            EXPECT_EQ(keysOf(out), std::vector<pc::KeyPress>{direct}) << terminal.name << ": byte by byte " << c.key;
+            EXPECT_EQ(keysOf(out), std::vector<pc::KeyPress>{direct})
+                << terminal.name << ": byte by byte " << c.key;
         }
     }
 }
 
 TEST(KeyDecoder, AnswersToOurQuestionsStayOutOfTheKeys) {
-    const std::string stream = std::string("1") + "\x1b[?62;22c" + "\x1b_Gi=3818;OK\x1b\\" + "\x1b[A" +
-                               "\x1bP1$r0;48:2:1:2:3m\x1b\\" + "\x1b[?1u" + "\x1b[?2026;2$y" + "2";
+    const std::string stream = std::string("1") + "\x1b[?62;22c" + "\x1b_Gi=3818;OK\x1b\\" +
+                               "\x1b[A" + "\x1bP1$r0;48:2:1:2:3m\x1b\\" + "\x1b[?1u" +
+                               "\x1b[?2026;2$y" + "2";
     for (std::size_t split = 0; split <= stream.size(); ++split) {
         KeyDecoder decoder;
         std::vector<TerminalInput> out;
@@ -248,9 +292,11 @@ TEST(KeyDecoder, AnswersToOurQuestionsStayOutOfTheKeys) {
             if (i.kind == TerminalInput::Kind::key) keys.push_back(i.key);
             if (i.kind == TerminalInput::Kind::reply) replies.push_back(i.reply);
         }
-        EXPECT_EQ(keys, (std::vector<pc::KeyPress>{{'1', 0x02}, {0xE0, 0x48}, {'2', 0x03}})) << "split at " << split;
+        EXPECT_EQ(keys, (std::vector<pc::KeyPress>{{'1', 0x02}, {0xE0, 0x48}, {'2', 0x03}}))
+            << "split at " << split;
         EXPECT_EQ(replies, (std::vector<std::string>{"\x1b[?62;22c", "\x1b_Gi=3818;OK\x1b\\",
-                                                     "\x1bP1$r0;48:2:1:2:3m\x1b\\", "\x1b[?1u", "\x1b[?2026;2$y"}))
+                                                     "\x1bP1$r0;48:2:1:2:3m\x1b\\", "\x1b[?1u",
+                                                     "\x1b[?2026;2$y"}))
             << "split at " << split;
         EXPECT_FALSE(decoder.holding());
     }
@@ -262,12 +308,12 @@ TEST(KeyDecoder, HeldBytesWaitForTheQuietTimeAndThenCountAsTheyStand) {
         std::vector<pc::KeyPress> keys;
     };
     const std::vector<Held> table = {
-        {"\x1b", {{0x1B, 0x01}}},      // Esc alone
-        {"\x1b[", {{0, 0x1A}}},        // Alt+[ (which the BIOS stores without a character)
-        {"\x1bO", {{0, 0x18}}},        // Alt+Shift+O
-        {"\x1b\x1b", {{0, 0x01}}},     // Alt+Esc
-        {"\x1b[1;5", {}},              // a sequence cut short: dropped
-        {"\xc3", {}},                  // half a character: dropped
+        {"\x1b", {{0x1B, 0x01}}},   // Esc alone
+        {"\x1b[", {{0, 0x1A}}},     // Alt+[ (which the BIOS stores without a character)
+        {"\x1bO", {{0, 0x18}}},     // Alt+Shift+O
+        {"\x1b\x1b", {{0, 0x01}}},  // Alt+Esc
+        {"\x1b[1;5", {}},           // a sequence cut short: dropped
+        {"\xc3", {}},               // half a character: dropped
     };
     for (const Held& h : table) {
         KeyDecoder decoder;

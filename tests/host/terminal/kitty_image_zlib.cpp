@@ -15,8 +15,9 @@ using namespace host::terminal;
 std::string inflateAll(const std::string& compressed, std::size_t size) {
     std::string out(size, '\0');
     uLongf length = size;
-    const int status = uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
-                                  reinterpret_cast<const Bytef*>(compressed.data()), compressed.size());
+    const int status =
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                   reinterpret_cast<const Bytef*>(compressed.data()), compressed.size());
     EXPECT_EQ(status, Z_OK);
     out.resize(length);
     return out;
@@ -26,8 +27,12 @@ std::string unbase64(const std::string& text) {
     std::string out;
     int bits = 0, value = 0;
     for (const char c : text) {
-        int d = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26 : c >= '0' && c <= '9' ? c - '0' + 52
-                : c == '+' ? 62 : c == '/' ? 63 : -1;
+        int d = c >= 'A' && c <= 'Z'   ? c - 'A'
+                : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                : c >= '0' && c <= '9' ? c - '0' + 52
+                : c == '+'             ? 62
+                : c == '/'             ? 63
+                                       : -1;
         if (d < 0) continue;
         value = value << 6 | d;
         bits += 6;
@@ -44,7 +49,8 @@ TEST(KittyImage, RunCompressionIsAValidZlibStream) {
     std::string noise(10000, '\0');
     for (char& c : noise) c = static_cast<char>(random());
     std::string runs = std::string(1000, '\0') + "abcabcabcabc" + std::string(700, 'x') + "xy";
-    for (const std::string& data : {std::string(), std::string("a"), std::string("abcd"), noise, runs}) {
+    for (const std::string& data :
+         {std::string(), std::string("a"), std::string("abcd"), noise, runs}) {
         const std::string packed = zlibCompressRuns(data);
         EXPECT_EQ(inflateAll(packed, data.size() + 1), data) << data.size();
     }
@@ -58,7 +64,8 @@ TEST(KittyImage, TheFramesPayloadIsTheExactPicture) {
     pc::Vga vga;
     pc::biosSetMode(vga, pc::kBiosGraphics320);
     std::mt19937 random(3);
-    for (int i = 0; i < 2000; ++i) vga.picture[random() % pc::kPictureBytes] = static_cast<std::uint8_t>(random());
+    for (int i = 0; i < 2000; ++i)
+        vga.picture[random() % pc::kPictureBytes] = static_cast<std::uint8_t>(random());
     std::string out;
     appendKittyImage(vga, Box{2, 5, 40, 15}, out);
 
@@ -91,7 +98,10 @@ TEST(KittyImage, TheFramesPayloadIsTheExactPicture) {
     ASSERT_EQ(rgb.size(), static_cast<std::size_t>(pc::kPictureBytes) * 3);
     for (int p = 0; p < pc::kPictureBytes; ++p) {
         const pc::Rgb6 e = vga.palette[vga.picture[static_cast<std::size_t>(p)]];
-        const auto byte = [&](int k) { return static_cast<int>(static_cast<unsigned char>(rgb[static_cast<std::size_t>(3 * p + k)])); };
+        const auto byte = [&](int k) {
+            return static_cast<int>(
+                static_cast<unsigned char>(rgb[static_cast<std::size_t>(3 * p + k)]));
+        };
         ASSERT_EQ(byte(0), (e.red * 255 + 31) / 63) << p;
         ASSERT_EQ(byte(1), (e.green * 255 + 31) / 63) << p;
         ASSERT_EQ(byte(2), (e.blue * 255 + 31) / 63) << p;

@@ -17,10 +17,15 @@ TEST(Renderer, Nearest256PicksTheCubeOrTheGreyRamp) {
         Rgb colour;
         int index;
     };
-    for (const Case& c : std::vector<Case>{{kBlack, 16}, {kWhite, 231}, {{255, 0, 0}, 196}, {{128, 128, 128}, 244},
-                                           {{95, 135, 175}, 67}, {{8, 8, 8}, 232}, {{250, 250, 248}, 231}})
-        EXPECT_EQ(nearest256(c.colour), c.index) << int(c.colour.red) << "," << int(c.colour.green) << ","
-                                                 << int(c.colour.blue);
+    for (const Case& c : std::vector<Case>{{kBlack, 16},
+                                           {kWhite, 231},
+                                           {{255, 0, 0}, 196},
+                                           {{128, 128, 128}, 244},
+                                           {{95, 135, 175}, 67},
+                                           {{8, 8, 8}, 232},
+                                           {{250, 250, 248}, 231}})
+        EXPECT_EQ(nearest256(c.colour), c.index)
+            << int(c.colour.red) << "," << int(c.colour.green) << "," << int(c.colour.blue);
 }
 
 TEST(Renderer, OnlyChangedCellsAreSentWithTheMovesAndColoursTheyNeed) {
@@ -60,8 +65,8 @@ TEST(Renderer, ThePictureTakesTheLargest4To3BoxCentred) {
                                            {80, 60, 0.5, {15, 0, 80, 30}},
                                            {80, 25, 1.0, {0, 23, 33, 25}}}) {
         const Box b = pictureBox(c.columns, c.rows, c.aspect);
-        EXPECT_EQ(b, c.box) << c.columns << "x" << c.rows << ": " << b.row << "," << b.column << " " << b.columns
-                            << "x" << b.rows;
+        EXPECT_EQ(b, c.box) << c.columns << "x" << c.rows << ": " << b.row << "," << b.column << " "
+                            << b.columns << "x" << b.rows;
     }
 }
 

@@ -30,7 +30,8 @@ TEST(TerminalSession, PromptEchoAnimationAndTheClosingLineLeftOnTheNormalScreen)
     VtermPty t(100, 30);
     const termios before = t.modes();
     const pid_t pid = t.spawn({STARFIELD_BINARY, "--display=terminal", "--fps=200"}, {});
-    ASSERT_TRUE(t.waitFor([&] { return t.row(0) == kPrompt; }, 5000)) << "no prompt on the first row";
+    ASSERT_TRUE(t.waitFor([&] { return t.row(0) == kPrompt; }, 5000))
+        << "no prompt on the first row";
     {
         std::lock_guard<std::mutex> lock(t.lock());
         EXPECT_TRUE(t.altScreen());
@@ -38,7 +39,8 @@ TEST(TerminalSession, PromptEchoAnimationAndTheClosingLineLeftOnTheNormalScreen)
         EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
     }
     t.type("100");
-    EXPECT_TRUE(t.waitFor([&] { return t.row(0) == kPrompt + "100"; }, 5000)) << "the typed line was not echoed";
+    EXPECT_TRUE(t.waitFor([&] { return t.row(0) == kPrompt + "100"; }, 5000))
+        << "the typed line was not echoed";
     t.type("\r");
     ASSERT_TRUE(t.waitFor([&] { return showsPicture(t); }, 5000)) << "no stars";
     {

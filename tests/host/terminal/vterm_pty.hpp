@@ -28,14 +28,15 @@ extern char** environ;
 namespace testing_support {
 
 class VtermPty {
-public:
+  public:
     VtermPty(int columns, int rows) {
         winsize size{};
         size.ws_col = static_cast<unsigned short>(columns);
         size.ws_row = static_cast<unsigned short>(rows);
         int slave = -1;
         char name[128];
-        if (openpty(&master_, &slave, name, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+        if (openpty(&master_, &slave, name, nullptr, &size) != 0)
+            throw std::runtime_error("openpty failed");
         slavePath_ = name;
         // The far side of the terminal stays open in the test, so the
         // program's modes can be read before and after it runs.
@@ -74,7 +75,8 @@ public:
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             bool drop = false;
-            for (const char* name : {"TERM=", "COLORTERM=", "TMUX=", "TERM_PROGRAM=", "DISPLAY=", "WAYLAND_DISPLAY="})
+            for (const char* name :
+                 {"TERM=", "COLORTERM=", "TMUX=", "TERM_PROGRAM=", "DISPLAY=", "WAYLAND_DISPLAY="})
                 drop = drop || entry.rfind(name, 0) == 0;
             if (!drop) environment.push_back(entry);
         }
@@ -104,7 +106,8 @@ public:
 
     // The exit status, or -1 when the program is still running after the time.
     static int waitForExit(pid_t pid, int milliseconds, int* signal = nullptr) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         for (;;) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -140,7 +143,8 @@ public:
     // Waits until the screen satisfies the condition (looked at under the
     // terminal's lock).
     bool waitFor(const std::function<bool()>& condition, int milliseconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         for (;;) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -169,7 +173,8 @@ public:
         std::string text;
         for (int c = 0; c < columns; ++c) {
             const VTermScreenCell cell = at(r, c);
-            host::appendUtf8(text, cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]));
+            host::appendUtf8(text,
+                             cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]));
         }
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
@@ -204,7 +209,7 @@ public:
     }
     std::mutex& lock() { return mutex_; }
 
-private:
+  private:
     static void onOutput(const char* bytes, size_t length, void* user) {
         // The terminal's answers to the program's questions.
         auto* self = static_cast<VtermPty*>(user);
