@@ -156,12 +156,19 @@ class VtermPty {
     }
 
     // Waits until everything written to the terminal has been read.
+    // Nothing may be waiting to be read, the reader may not be between a
+    // read and its feeding the screen, and nothing may have arrived for a
+    // while: a busy machine can hold written bytes in the kernel's pty
+    // buffers for tens of milliseconds before the far side can read them.
     void settle() {
-        for (int quiet = 0; quiet < 3;) {
+        long seen = fed_;
+        for (int quiet = 0; quiet < 20;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
             int pending = 0;
             ioctl(master_, FIONREAD, &pending);
-            quiet = pending == 0 ? quiet + 1 : 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const long now = fed_;
+            quiet = pending == 0 && !busy_ && now == seen ? quiet + 1 : 0;
+            seen = now;
         }
     }
 
@@ -228,13 +235,17 @@ class VtermPty {
         while (!stop_) {
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0) continue;
+            busy_ = true;
             const ssize_t n = ::read(master_, buffer, sizeof buffer);
             if (n <= 0) {
+                busy_ = false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
             std::lock_guard<std::mutex> lock(mutex_);
             vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+            fed_ += n;
+            busy_ = false;
         }
     }
 
@@ -248,6 +259,8 @@ class VtermPty {
     int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
     std::mutex mutex_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> busy_{false};
+    std::atomic<long> fed_{0};
     std::thread reader_;
 };
 
