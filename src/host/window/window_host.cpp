@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "host/window/layout.hpp"
 #include "host/window/sdl_keys.hpp"
 #include "host/window/sharp_scaler.hpp"
+#include "host/window/x11_socket.hpp"
 #include "pc/pc.hpp"
 
 namespace host::window {
@@ -104,6 +106,7 @@ class WindowHost final : public HostBase {
     int stepTextureWidth_ = 0, stepTextureHeight_ = 0;
     bool vsync_ = false;
     bool softwareScaling_ = false;
+    int xConnection_ = -1;  // the X server's socket, to sleep on while waiting
     SharpScaler scaler_;
     Clock::duration refreshPeriod_{};
     Clock::time_point lastPresent_{};
@@ -240,6 +243,7 @@ bool WindowHost::open(std::string& whyNot) {
         refreshPeriod_ = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(1.0 / mode.refresh_rate));
     SDL_SetWindowMinimumSize(window_, kUnitWidth / 2, kUnitHeightSquare / 2);
+    xConnection_ = x11SocketOf(window_);
 
     SDL_StartTextInput();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -294,11 +298,28 @@ bool WindowHost::waitForKey(pc::Pc& pc) {
         pump(pc);
         if (quit_ || !window_ || pc.keyboard.hasKey()) return true;
         show(pc.vga, false);
-        // Sleep until something happens or the cursor's blink changes.
+        // Sleep until input comes or the cursor's blink changes: on the X
+        // server's socket where there is one, else a few milliseconds at a
+        // time. Not SDL_WaitEventTimeout: its wake-up message travels on a
+        // second X connection and can reach the server after the window the
+        // user closed is destroyed, and the X error that follows ends the
+        // process.
         constexpr double blinkStep = 8.0 / 70.0;
         const double now = seconds();
         const double next = (std::floor(now / blinkStep) + 1) * blinkStep;
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil((next - now) * 1000.0)) + 1);
+        SDL_PumpEvents();  // drawing may have read events off the socket
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) continue;
+        const int untilBlink = static_cast<int>(std::ceil((next - now) * 1000.0)) + 1;
+        if (xConnection_ >= 0) {
+            pollfd x{xConnection_, POLLIN, 0};
+            ::poll(&x, 1, untilBlink);
+            continue;
+        }
+        for (double left = next - now; left > 0; left = next - seconds()) {
+            SDL_Delay(static_cast<Uint32>(std::clamp(std::ceil(left * 1000.0), 1.0, 5.0)));
+            SDL_PumpEvents();
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) break;
+        }
     }
 }
 
