@@ -23,9 +23,10 @@ pc::Vga& vga() {
 int width() {
     return vga().columns;
 }
+// Row H - 1, the last row of the text area.
 int textAreaBottom() {
     return vga().rows - 1;
-}  // row H - 1
+}
 
 }  // namespace
 
