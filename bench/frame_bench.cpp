@@ -11,33 +11,28 @@
 
 #include "app/starfield.hpp"
 #include "pc/pc.hpp"
-#include "runtime/display/display.hpp"
-#include "runtime/machine.hpp"
-#include "runtime/numeric/numeric.hpp"
-#include "runtime/random/random.hpp"
+#include "runtime/runtime.hpp"
 #include "steady_animation.hpp"
 
 namespace {
 
 using bench::kStars;
-using Machine = bench::SteadyAnimation;  // the exact frame in its steady state
-
-void exactFrame(benchmark::State& state, bool software) {
-    numeric::selectSoftwareArithmetic(software);
-    Machine m;
+// The exact frame in its steady state.
+template <typename Ext>
+void exactFrame(benchmark::State& state, Ext) {
+    bench::SteadyAnimation<Ext> m;
     for (auto _ : state) {
-        app::drawFrame(m.stars, kStars - 1);
+        m.drawFrame();
         benchmark::DoNotOptimize(m.pc.vga.picture.data());
     }
-    numeric::selectSoftwareArithmetic(false);
     state.counters["ns_per_star"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kStars,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 #if STARFIELD_HARDWARE_EXTENDED
-BENCHMARK_CAPTURE(exactFrame, hardware, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(exactFrame, hardware, numeric::HardwareExt{})->Unit(benchmark::kMicrosecond);
 #endif
-BENCHMARK_CAPTURE(exactFrame, software, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(exactFrame, software, numeric::SoftwareExt{})->Unit(benchmark::kMicrosecond);
 
 // The same work in single precision with the C library's rounding.
 struct FloatStars {

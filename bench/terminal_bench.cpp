@@ -12,9 +12,6 @@
 #include "host/terminal/kitty_image.hpp"
 #include "host/terminal/screen_layout.hpp"
 #include "pc/pc.hpp"
-#include "runtime/display/display.hpp"
-#include "runtime/machine.hpp"
-#include "runtime/random/random.hpp"
 #include "steady_animation.hpp"
 
 namespace {
@@ -24,7 +21,7 @@ constexpr int kColumns = 160, kRows = 50;
 
 constexpr int kFrames = 256;
 
-struct Animation : bench::SteadyAnimation {
+struct Animation : bench::SteadyAnimation<> {
     std::vector<std::array<std::uint8_t, pc::kPictureBytes>> frames;
     int at = 0;
     Animation() {

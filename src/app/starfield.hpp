@@ -1,12 +1,12 @@
 #pragma once
 
-#include "runtime/lifecycle/lifecycle.hpp"
-#include "runtime/numeric/numeric.hpp"
+#include "runtime/runtime.hpp"
 
 namespace app {
 
 using numeric::Integer;
 using numeric::Real;
+using runtime::Runtime;
 
 inline constexpr Integer kMaxStars = 1760;
 
@@ -23,21 +23,45 @@ struct Pixel {
     friend bool operator==(const Pixel&, const Pixel&) = default;
 };
 
-// The star computations, on the star with the given index.
-void allocateStars(StarTable& stars, Integer lastIndex);
-void spawn(StarTable& stars, Integer index);
+// The star computations, on the star with the given index, in the extended
+// arithmetic Ext (numeric::SoftwareExt, or numeric::HardwareExt where the host
+// has one): the program picks one at its start and runs on it.
+void allocateStars(Runtime& rt, StarTable& stars, Integer lastIndex);
+template <typename Ext>
+void spawn(Runtime& rt, StarTable& stars, Integer index);
+template <typename Ext>
 void setInitialDepth(StarTable& stars, Integer index);
-void respawn(StarTable& stars, Integer index);
+template <typename Ext>
+void respawn(Runtime& rt, StarTable& stars, Integer index);
+template <typename Ext>
 Pixel project(Integer directionX, Integer directionY, Real depth);
+template <typename Ext>
 Integer starColour(Integer directionX, Integer directionY, Real depth);
 
 // The palette ramp, written through the palette data port.
-void writePaletteRamp(Integer starCount);
+template <typename Ext>
+void writePaletteRamp(Runtime& rt, Integer starCount);
 
 // One frame over every star: erase, advance, respawn, draw.
-void drawFrame(StarTable& stars, Integer lastIndex);
+template <typename Ext>
+void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex);
 
 // The program: prompt, set-up, frame loop, exit sequence. Never returns.
-void runStarfield();
+void runStarfield(Runtime& rt);
+
+// Each arithmetic's instantiations are made once, in the logic's own file.
+#define STARFIELD_APP_INSTANTIATIONS(prefix, Ext)                     \
+    prefix template void spawn<Ext>(Runtime&, StarTable&, Integer);   \
+    prefix template void setInitialDepth<Ext>(StarTable&, Integer);   \
+    prefix template void respawn<Ext>(Runtime&, StarTable&, Integer); \
+    prefix template Pixel project<Ext>(Integer, Integer, Real);       \
+    prefix template Integer starColour<Ext>(Integer, Integer, Real);  \
+    prefix template void writePaletteRamp<Ext>(Runtime&, Integer);    \
+    prefix template void drawFrame<Ext>(Runtime&, StarTable&, Integer);
+
+STARFIELD_APP_INSTANTIATIONS(extern, numeric::SoftwareExt)
+#if STARFIELD_HARDWARE_EXTENDED
+STARFIELD_APP_INSTANTIATIONS(extern, numeric::HardwareExt)
+#endif
 
 }  // namespace app

@@ -15,7 +15,7 @@
 #include "host/host_base.hpp"
 #include "host/options.hpp"
 #include "pc/pc.hpp"
-#include "runtime/lifecycle/lifecycle.hpp"
+#include "runtime/runtime.hpp"
 
 #if STARFIELD_WITH_WINDOW
 #include "host/window/window_host.hpp"
@@ -181,7 +181,8 @@ int launch(const std::vector<std::string>& args, char** environment) {
     for (const pc::KeyPress& key : options.keys) pc.keyboard.press(key);
     pc.host = host.get();
 
-    const int status = runtime::runProgram(pc, app::runStarfield);
+    runtime::Runtime runtime(pc);
+    const int status = runtime.run(app::runStarfield);
     host->shutdown(pc);
     // The last text stayed on the original's screen; this one has just gone
     // away, so it is repeated where the program was started.

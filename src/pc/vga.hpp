@@ -59,7 +59,9 @@ struct Vga {
     bool supportsGraphics320 = true;
     bool supportsGraphics640 = true;
 
-    // Bells rung by the BIOS character output; hosts sound them.
+    // Bells rung by the BIOS character output, counted so that a host can
+    // sound the ones it has not yet sounded (the terminal rings its own
+    // bell; the window is silent).
     unsigned bells = 0;
 
     bool isTextMode() const { return biosMode == kBiosText40 || biosMode == kBiosText80; }

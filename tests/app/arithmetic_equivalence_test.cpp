@@ -21,8 +21,10 @@ namespace {
 
 using app::Integer;
 using app::Real;
+using numeric::HardwareExt;
 using numeric::load;
 using numeric::roundToInt;
+using numeric::SoftwareExt;
 
 // What a computation gave: its value, or kError plus the error's number.
 using Outcome = std::int32_t;
@@ -32,23 +34,20 @@ template <typename Compute>
 Outcome outcomeOf(const Compute& compute) {
     try {
         return compute();
-    } catch (const runtime::TrappedError& e) {
+    } catch (const runtime::RuntimeError& e) {
         return kError + e.number;
     }
 }
 
 class Equivalence : public testing::Test {
   protected:
-    void TearDown() override { numeric::selectSoftwareArithmetic(false); }
-
-    // Runs compute(i) for the inputs i in [0, count) with each arithmetic and
-    // reports those where the outcomes differ. `seen` gets each input with the
-    // coprocessor's outcome.
-    void expectSameOutcomes(std::int64_t count, const std::function<Outcome(std::int64_t)>& compute,
+    // Runs compute(arithmetic, i) for the inputs i in [0, count) with each
+    // arithmetic and reports those where the outcomes differ. `seen` gets
+    // each input with the coprocessor's outcome.
+    template <typename Compute>
+    void expectSameOutcomes(std::int64_t count, const Compute& compute,
                             const std::function<std::string(std::int64_t)>& describe,
                             const std::function<void(std::int64_t, Outcome)>& seen = {}) {
-        // Errors are trapped for the whole sweep: the workers only throw.
-        runtime::LocalErrorTrap trap;
         const auto workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         constexpr std::int64_t kChunk = std::int64_t{1} << 20;
         std::vector<Outcome> coprocessor(kChunk);
@@ -57,19 +56,18 @@ class Equivalence : public testing::Test {
         int differences = 0;
         for (std::int64_t first = 0; first < count; first += kChunk) {
             const std::int64_t n = std::min(kChunk, count - first);
-            for (const bool useSoftware : {false, true}) {
-                numeric::selectSoftwareArithmetic(useSoftware);
-                std::vector<Outcome>& out = useSoftware ? software : coprocessor;
+            const auto sweep = [&](auto arithmetic, std::vector<Outcome>& out) {
                 std::vector<std::thread> threads;
                 for (int w = 0; w < workers; ++w) {
                     threads.emplace_back([&, w] {
                         for (std::int64_t k = w; k < n; k += workers)
-                            out[k] = outcomeOf([&] { return compute(first + k); });
+                            out[k] = outcomeOf([&] { return compute(arithmetic, first + k); });
                     });
                 }
                 for (std::thread& t : threads) t.join();
-            }
-            numeric::selectSoftwareArithmetic(false);
+            };
+            sweep(HardwareExt{}, coprocessor);
+            sweep(SoftwareExt{}, software);
             for (std::int64_t k = 0; k < n; ++k) {
                 const std::int64_t input = first + k;
                 if (seen) seen(input, coprocessor[k]);
@@ -109,10 +107,11 @@ TEST_F(Equivalence, EverySpawnDraw) {
     const auto draw = [](std::int64_t k) { return static_cast<Real>(k) * 0x1p-24f; };
     expectSameOutcomes(
         std::int64_t{1} << 25,
-        [&](std::int64_t i) -> Outcome {
+        [&]<typename Ext>(Ext, std::int64_t i) -> Outcome {
             const Real r = draw(i >> 1);
-            if ((i & 1) == 0) return roundToInt(load(r) * load(7800.0f) + load(-3900.0f));
-            return roundToInt(load(r) * load(4600.0f) + load(-2300.0f));
+            if ((i & 1) == 0)
+                return roundToInt(load<Ext>(r) * load<Ext>(7800.0f) + load<Ext>(-3900.0f));
+            return roundToInt(load<Ext>(r) * load<Ext>(4600.0f) + load<Ext>(-2300.0f));
         },
         [&](std::int64_t i) {
             return std::string((i & 1) == 0 ? "x" : "y") + " from draw " + std::to_string(i >> 1);
@@ -133,13 +132,13 @@ TEST_F(Equivalence, EveryProjectionInput) {
     };
     expectSameOutcomes(
         xInputs + yInputs,
-        [&](std::int64_t i) -> Outcome {
+        [&]<typename Ext>(Ext, std::int64_t i) -> Outcome {
             bool isX = false;
             int direction = 0;
             Real depth = 0;
             input(i, isX, direction, depth);
             const auto d = static_cast<Integer>(direction);
-            return isX ? app::project(d, 100, depth).x : app::project(160, d, depth).y;
+            return isX ? app::project<Ext>(d, 100, depth).x : app::project<Ext>(160, d, depth).y;
         },
         [&](std::int64_t i) {
             bool isX = false;
@@ -159,9 +158,9 @@ TEST_F(Equivalence, EveryColourInput) {
     std::map<int, std::pair<int, int>> pairForE;  // e -> (x direction, depth)
     expectSameOutcomes(
         std::int64_t{kX.size()} * kDepths,
-        [&](std::int64_t i) -> Outcome {
-            return app::starColour(static_cast<Integer>(kX.at(static_cast<int>(i / kDepths))), 100,
-                                   static_cast<Real>(kShallowest + i % kDepths));
+        [&]<typename Ext>(Ext, std::int64_t i) -> Outcome {
+            return app::starColour<Ext>(static_cast<Integer>(kX.at(static_cast<int>(i / kDepths))),
+                                        100, static_cast<Real>(kShallowest + i % kDepths));
         },
         [&](std::int64_t i) {
             return "x " + std::to_string(kX.at(static_cast<int>(i / kDepths))) + " at depth " +
@@ -179,11 +178,12 @@ TEST_F(Equivalence, EveryColourInput) {
     const auto count = static_cast<std::int64_t>(pairs.size()) * kY.size();
     expectSameOutcomes(
         count,
-        [&](std::int64_t i) -> Outcome {
+        [&]<typename Ext>(Ext, std::int64_t i) -> Outcome {
             const auto [x, depth] = pairs[static_cast<std::size_t>(i / kY.size())];
-            return app::starColour(static_cast<Integer>(x),
-                                   static_cast<Integer>(kY.at(static_cast<int>(i % kY.size()))),
-                                   static_cast<Real>(depth));
+            return app::starColour<Ext>(
+                static_cast<Integer>(x),
+                static_cast<Integer>(kY.at(static_cast<int>(i % kY.size()))),
+                static_cast<Real>(depth));
         },
         [&](std::int64_t i) {
             const auto [x, depth] = pairs[static_cast<std::size_t>(i / kY.size())];
@@ -194,14 +194,13 @@ TEST_F(Equivalence, EveryColourInput) {
 }
 
 TEST_F(Equivalence, InitialDepthsAndPaletteRamps) {
-    const auto run = [](bool useSoftware, Integer starCount) {
-        numeric::selectSoftwareArithmetic(useSoftware);
+    const auto run = []<typename Ext>(Ext, Integer starCount) {
         testing_support::AttachedPc m;
-        runtime::setScreenMode(13);
+        m.rt.setScreenMode(13);
         app::StarTable stars;
-        app::allocateStars(stars, app::kMaxStars - 1);
-        for (Integer i = 0; i < app::kMaxStars; ++i) app::setInitialDepth(stars, i);
-        app::writePaletteRamp(starCount);
+        app::allocateStars(m.rt, stars, app::kMaxStars - 1);
+        for (Integer i = 0; i < app::kMaxStars; ++i) app::setInitialDepth<Ext>(stars, i);
+        app::writePaletteRamp<Ext>(m.rt, starCount);
         const auto* depthBytes = reinterpret_cast<const std::uint8_t*>(stars.depth.data());
         std::vector<std::uint8_t> bytes(depthBytes, depthBytes + app::kMaxStars * sizeof(Real));
         for (const pc::Rgb6& entry : m.pc.vga.palette) {
@@ -210,7 +209,7 @@ TEST_F(Equivalence, InitialDepthsAndPaletteRamps) {
         return bytes;
     };
     for (const Integer count : {1, 666, 1760}) {
-        EXPECT_EQ(run(false, count), run(true, count)) << count << " stars";
+        EXPECT_EQ(run(HardwareExt{}, count), run(SoftwareExt{}, count)) << count << " stars";
     }
 }
 

@@ -55,7 +55,7 @@ TEST(Program, SameCountSamePicture) {
             void presentFrame(pc::Pc& p) override { last = p.vga.picture; }
         } capture(host::RunSettings{frames, 0, {}});
         pc.host = &capture;
-        runtime::runProgram(pc, app::runStarfield);
+        runtime::Runtime(pc).run(app::runStarfield);
         return capture.last;
     };
     const auto first = picture(20);

@@ -18,8 +18,13 @@ struct Shown {
     std::string output;
 };
 
-Shown runFor200Frames(int stars, const std::vector<std::string>& environment) {
+struct Machine {
     pc::Pc pc;
+    runtime::Runtime rt{pc};
+};
+
+Shown runFor200Frames(Machine& m, int stars, const std::vector<std::string>& environment) {
+    pc::Pc& pc = m.pc;
     pc.dos.environment = environment;
     pc.dos.stdoutIsConsole = false;
     testing_support::typeKeys(pc, std::to_string(stars) + "\r");
@@ -29,14 +34,20 @@ Shown runFor200Frames(int stars, const std::vector<std::string>& environment) {
         void presentFrame(pc::Pc& p) override {
             shown.picture = p.vga.picture;
             shown.palette = p.vga.palette;
-            shown.softwareDuringRun = numeric::softwareArithmeticSelected();
         }
     } capture(host::RunSettings{200, 0, {}});
     pc.host = &capture;
-    runtime::runProgram(pc, app::runStarfield);
-    numeric::selectSoftwareArithmetic(false);
+    pc.dos.stdoutBytes.clear();
+    m.rt.run(app::runStarfield);
+    pc.host = nullptr;
+    capture.shown.softwareDuringRun = m.rt.softwareArithmetic();
     capture.shown.output = pc.dos.stdoutBytes;
     return capture.shown;
+}
+
+Shown runFor200Frames(int stars, const std::vector<std::string>& environment) {
+    Machine m;
+    return runFor200Frames(m, stars, environment);
 }
 
 TEST(SoftwareArithmeticRun, SamePicturesWithAndWithoutNo87) {
@@ -59,11 +70,11 @@ TEST(SoftwareArithmeticRun, SamePicturesWithAndWithoutNo87) {
 
 TEST(SoftwareArithmeticRun, EachStartChoosesAgain) {
     // An empty value still selects the software arithmetic, and writes nothing.
-    const Shown empty = runFor200Frames(1, {"NO87=   "});
+    Machine m;
+    const Shown empty = runFor200Frames(m, 1, {"NO87=   "});
     EXPECT_TRUE(empty.softwareDuringRun);
     EXPECT_EQ(empty.output.rfind("Number of stars", 0), 0u);
-    numeric::selectSoftwareArithmetic(true);
-    EXPECT_FALSE(runFor200Frames(1, {"NO87X=1", "XNO87=1"}).softwareDuringRun);
+    EXPECT_FALSE(runFor200Frames(m, 1, {"NO87X=1", "XNO87=1"}).softwareDuringRun);
 }
 
 }  // namespace

@@ -16,13 +16,11 @@
 #include "app/starfield.hpp"
 #include "pc/pc.hpp"
 #include "runtime/lifecycle/errors.hpp"
-#include "runtime/lifecycle/lifecycle.hpp"
-#include "runtime/machine.hpp"
 #include "runtime/numeric/numeric.hpp"
+#include "runtime/runtime.hpp"
 
 namespace {
 
-using numeric::Ext;
 using numeric::Float80;
 
 class Digest {
@@ -79,7 +77,8 @@ class FrameCounter : public pc::Host {
     std::array<pc::Rgb6, 256> palette_{};
 };
 
-void printPicture(int stars, bool software) {
+// Returns whether the run computed with the software arithmetic.
+bool printPicture(int stars, bool software) {
     pc::Pc pc;
     for (const char c : std::to_string(stars)) pc.keyboard.press({static_cast<std::uint8_t>(c), 0});
     pc.keyboard.press({'\r', 0x1C});
@@ -87,9 +86,11 @@ void printPicture(int stars, bool software) {
     pc.dos.stdoutIsConsole = false;
     FrameCounter host(200);
     pc.host = &host;
-    const int status = runtime::runProgram(pc, app::runStarfield);
+    runtime::Runtime rt(pc);
+    const int status = rt.run(app::runStarfield);
     std::printf("picture after 200 frames, %4d stars: %016llx, exit status %d\n", stars,
                 static_cast<unsigned long long>(host.digest()), status);
+    return rt.softwareArithmetic();
 }
 
 // splitmix64: the same numbers on every host.
@@ -107,6 +108,7 @@ class Random {
     // Finite operands from everywhere: the whole exponent range, the
     // subnormal and overflow edges, few-bit significands (ties and exact
     // results), small integers and zeros.
+    template <typename Ext>
     Ext operand() {
         const std::uint16_t sign = (next() & 1) != 0 ? 0x8000 : 0;
         std::uint64_t significand = next() | (std::uint64_t{1} << 63);
@@ -126,14 +128,15 @@ class Random {
                 biased = 0x7FFE - below(70);
                 break;
             case 4:
-                return numeric::fromInt64(below(601) - 300);
+                return numeric::fromInt64<Ext>(below(601) - 300);
             default:
                 biased = 16383 + below(2000) - 1000;
                 break;
         }
-        if (below(20) == 0) return numeric::fromBits(Float80{0, sign});
+        if (below(20) == 0) return numeric::fromBits<Ext>(Float80{0, sign});
         if (biased == 0) significand >>= 1 + below(63);
-        return numeric::fromBits(Float80{significand, static_cast<std::uint16_t>(sign | biased)});
+        return numeric::fromBits<Ext>(
+            Float80{significand, static_cast<std::uint16_t>(sign | biased)});
     }
 
   private:
@@ -143,15 +146,14 @@ class Random {
 template <typename Compute>
 void fold(Digest& d, const Compute& compute) {
     try {
-        runtime::LocalErrorTrap trap;
         compute(d);
-    } catch (const runtime::TrappedError& e) {
+    } catch (const runtime::RuntimeError& e) {
         d.add(0xE000 + e.number);
     }
 }
 
-void printOperations(bool software) {
-    numeric::selectSoftwareArithmetic(software);
+template <typename Ext>
+void printOperations() {
     struct Operation {
         const char* name;
         void (*apply)(Digest&, Ext, Ext);
@@ -182,7 +184,7 @@ void printOperations(bool software) {
          [](Digest& d, Ext a, Ext b) {
              // Brought near the Integer range, where the rounding and the
              // range test have their cases.
-             const Ext scaled = numeric::fromBits(
+             const Ext scaled = numeric::fromBits<Ext>(
                  Float80{numeric::bitsOf(a).significand | (std::uint64_t{1} << 63),
                          static_cast<std::uint16_t>(16383 + 15)});
              d.add(static_cast<std::uint64_t>(
@@ -197,8 +199,8 @@ void printOperations(bool software) {
         Random random(0x5EED0000 + static_cast<std::uint64_t>(op.name[0]) * 131 + op.name[1]);
         Digest d;
         for (int i = 0; i < op.pairs; ++i) {
-            const Ext a = random.operand();
-            const Ext b = random.operand();
+            const Ext a = random.template operand<Ext>();
+            const Ext b = random.template operand<Ext>();
             fold(d, [&](Digest& digest) { op.apply(digest, a, b); });
         }
         std::printf("%-10s %7d operands: %016llx\n", op.name, op.pairs,
@@ -206,23 +208,19 @@ void printOperations(bool software) {
     }
     Digest tens;
     for (int n = 0; n <= 4933; ++n)
-        fold(tens, [&](Digest& d) { d.add(numeric::bitsOf(numeric::powerOfTen(n))); });
+        fold(tens, [&](Digest& d) { d.add(numeric::bitsOf(numeric::powerOfTen<Ext>(n))); });
     std::printf("%-10s %7d operands: %016llx\n", "powerOfTen", 4934,
                 static_cast<unsigned long long>(tens.value()));
-    numeric::selectSoftwareArithmetic(false);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool software = argc > 1 && std::strcmp(argv[1], "--software") == 0;
-    for (const int stars : {1, 666, 1760}) printPicture(stars, software);
-    const bool used = numeric::softwareArithmeticSelected();
+    bool used = false;
+    for (const int stars : {1, 666, 1760}) used = printPicture(stars, software);
     std::fprintf(stderr, "arithmetic: %s\n", used ? "software" : "coprocessor");
     if (software && !used) return 1;
-    pc::Pc pc;
-    runtime::attachMachine(&pc);
-    printOperations(software || used);
-    runtime::attachMachine(nullptr);
+    numeric::withArithmetic(used, []<typename Ext>(Ext) { printOperations<Ext>(); });
     return 0;
 }

@@ -102,7 +102,7 @@ TEST(GifRecorder, RecordsEveryFrameOfTheProgram) {
     host::HeadlessHost headless(host::RunSettings{12, 0, {}});
     headless.recordTo(path, 70);
     pc.host = &headless;
-    EXPECT_EQ(runtime::runProgram(pc, app::runStarfield), 0);
+    EXPECT_EQ(runtime::Runtime(pc).run(app::runStarfield), 0);
     EXPECT_EQ(headless.writeOutputs(), "");
     Gif gif(path);
     ASSERT_NE(gif.file, nullptr);

@@ -30,9 +30,8 @@ bool isPlainInteger(std::string_view line) {
 bool convertsToNumberOrRejection(const std::string& line) {
     std::optional<numeric::Integer> value;
     try {
-        runtime::LocalErrorTrap trap;
-        value = runtime::console::convertNumber(line);
-    } catch (const runtime::TrappedError& error) {
+        value = runtime::console::convertNumber(line, false);
+    } catch (const runtime::RuntimeError& error) {
         return error.number == runtime::kOverflow || error.number == runtime::kTypeMismatch;
     }
     // A plain decimal integer must read as its value.
@@ -71,7 +70,7 @@ class RandomLines {
 
 TEST(ConsoleFuzz, RandomLinesEndInANumberOrARejection) {
     testing_support::AttachedPc m;
-    runtime::console::reset();
+    m.rt.console().reset();
     RandomLines lines;
     const pc::KeyPress editingKeys[] = {{0xE0, 0x4B}, {0xE0, 0x4D}, {0xE0, 0x47}, {0xE0, 0x4F},
                                         {0xE0, 0x53}, {0xE0, 0x52}, {0xE0, 0x73}, {0xE0, 0x74},
@@ -90,11 +89,11 @@ TEST(ConsoleFuzz, RandomLinesEndInANumberOrARejection) {
             m.pc.keyboard.press({code, 0});
         }
         m.pc.keyboard.press({'\r', 0x1C});
-        const std::string typed = runtime::readLine();
+        const std::string typed = m.rt.lineEditor().readLine();
         ASSERT_LE(typed.size(), 255u);
         ASSERT_TRUE(convertsToNumberOrRejection(typed)) << testing::PrintToString(typed);
         ASSERT_TRUE(m.pc.keyboard.buffer.empty());
-        runtime::console::screenNewline();
+        m.rt.console().screenNewline();
     }
     EXPECT_EQ(m.pc.vga.text.size(), 80u * 25u);
 }

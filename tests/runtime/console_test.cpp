@@ -14,28 +14,29 @@ using testing_support::screenRow;
 
 struct Console {
     testing_support::AttachedPc m;
-    Console() { runtime::console::reset(); }
-    Cursor at() const { return runtime::console::cursor(); }
+    runtime::console::Console& console = m.rt.console();
+    Console() { console.reset(); }
+    Cursor at() const { return console.cursor(); }
 };
 
 TEST(Console, PendingWrapNewlinesAndTheTextArea) {
     Console c;
-    runtime::console::write(std::string(80, 'a'));
+    c.console.write(std::string(80, 'a'));
     EXPECT_EQ(c.at().column, 81);  // the wrap is pending
     EXPECT_EQ(c.m.pc.vga.cursorColumn, 79);
-    runtime::console::newline();  // from a pending wrap: one row down only
+    c.console.newline();  // from a pending wrap: one row down only
     EXPECT_EQ(c.at().row, 2);
-    runtime::console::newline();  // from column 1 as well
+    c.console.newline();  // from column 1 as well
     EXPECT_EQ(c.at().row, 3);
-    runtime::console::write(std::string(81, 'b'));
+    c.console.write(std::string(81, 'b'));
     EXPECT_EQ(screenRow(c.m.pc.vga, 3), "b");
     EXPECT_FALSE(c.m.pc.vga.cursorVisible);
 
     // The bottom of the text area scrolls rows 1 to 24; row 25 stays.
     pc::biosWriteCell(c.m.pc.vga, 24, 0, 'H');
-    runtime::console::setCursor({24, 1});
-    runtime::console::write("last");
-    runtime::console::newline();
+    c.console.setCursor({24, 1});
+    c.console.write("last");
+    c.console.newline();
     EXPECT_EQ(c.at().row, 24);
     EXPECT_EQ(screenRow(c.m.pc.vga, 22), "last");
     EXPECT_EQ(screenRow(c.m.pc.vga, 23), "");
@@ -54,8 +55,8 @@ TEST(Console, PrintLineStartsANewRowOnlyForATextThatDoesNotFit) {
     };
     for (const Case& c : cases) {
         Console console;
-        runtime::console::setCursor({1, c.column});
-        runtime::printLine(std::string(c.length, 'x'));
+        console.console.setCursor({1, c.column});
+        console.console.printLine(std::string(c.length, 'x'));
         const std::string row = screenRow(console.m.pc.vga, c.firstRow);
         EXPECT_EQ(row.find('x'), c.firstRow == 0 ? static_cast<std::size_t>(c.column - 1) : 0u)
             << c.column << " " << c.length;

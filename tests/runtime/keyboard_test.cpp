@@ -14,7 +14,7 @@ using testing_support::AttachedPc;
 std::string poll(pc::Pc& pc, std::initializer_list<pc::KeyPress> keys) {
     pc.keyboard.flush();
     for (const auto& k : keys) pc.keyboard.press(k);
-    return runtime::pollKey();
+    return runtime::keyboard::pollKey(pc);
 }
 
 TEST(KeyPoll, ClassifiesEachKindOfKeyPress) {
@@ -48,9 +48,9 @@ TEST(KeyPoll, ClassifiesEachKindOfKeyPress) {
 TEST(KeyPoll, DiscardedKeysEndThePollButCtrlBreakDoesNot) {
     AttachedPc m;
     EXPECT_EQ(poll(m.pc, {{253, 0}, {'x', 0x2D}}), "");
-    EXPECT_EQ(runtime::pollKey(), "x");
+    EXPECT_EQ(m.rt.pollKey(), "x");
     EXPECT_EQ(poll(m.pc, {{0, 0x1C}, {'y', 0x15}}), "");
-    EXPECT_EQ(runtime::pollKey(), "y");
+    EXPECT_EQ(m.rt.pollKey(), "y");
     EXPECT_EQ(poll(m.pc, {pc::kCtrlBreakEntry, {'x', 0x2D}}), "x");
 }
 
@@ -73,9 +73,9 @@ TEST(KeyPoll, RedirectedInputGivesEveryByte) {
         input.erase(0, 1);
         return c;
     };
-    EXPECT_EQ(runtime::pollKey(), std::string(1, '\0'));
-    EXPECT_EQ(runtime::pollKey(), "\xfd");
-    EXPECT_EQ(runtime::pollKey(), "a");
+    EXPECT_EQ(m.rt.pollKey(), std::string(1, '\0'));
+    EXPECT_EQ(m.rt.pollKey(), "\xfd");
+    EXPECT_EQ(m.rt.pollKey(), "a");
 }
 
 }  // namespace

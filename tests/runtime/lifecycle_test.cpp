@@ -40,7 +40,12 @@ struct AttendedRun {
         pc.dos.stdoutIsConsole = stdoutIsConsole;
         pc.host = &user;
     }
-    void operator()(runtime::ProgramEntry entry) { status = runtime::runProgram(pc, entry); }
+    bool softwareRequested = false;
+    void operator()(runtime::ProgramEntry entry) {
+        runtime::Runtime rt(pc);
+        status = rt.run(entry);
+        softwareRequested = rt.softwareArithmeticRequested();
+    }
 };
 
 TEST(Lifecycle, AllocateArray) {
@@ -57,9 +62,9 @@ TEST(Lifecycle, AllocateArray) {
     for (const Case& c : cases) {
         runtime::ArrayDescriptor array;
         EXPECT_EQ(runtimeErrorOf([&] {
-                      runtime::allocateArray(static_cast<numeric::Integer>(c.lower),
-                                             static_cast<numeric::Integer>(c.upper),
-                                             static_cast<numeric::Integer>(c.size), array);
+                      m.rt.allocateArray(static_cast<numeric::Integer>(c.lower),
+                                         static_cast<numeric::Integer>(c.upper),
+                                         static_cast<numeric::Integer>(c.size), array);
                   }),
                   c.error)
             << c.lower << ".." << c.upper << " x" << c.size;
@@ -67,16 +72,16 @@ TEST(Lifecycle, AllocateArray) {
         const std::size_t bytes = static_cast<std::size_t>(c.upper - c.lower + 1) * c.size;
         EXPECT_TRUE(std::all_of(array.block.get(), array.block.get() + bytes,
                                 [](std::byte b) { return b == std::byte{0}; }));
-        EXPECT_EQ(runtimeErrorOf([&] { runtime::allocateArray(0, 0, 2, array); }), 10);
+        EXPECT_EQ(runtimeErrorOf([&] { m.rt.allocateArray(0, 0, 2, array); }), 10);
     }
 }
 
 TEST(Lifecycle, ErrorInTextModeWaitsForAKeyAndKeepsTheScreen) {
     AttendedRun run;
     testing_support::typeKeys(run.pc, "typed ahead");
-    run([] {
-        runtime::clearScreen();
-        runtime::printLine("abc");
+    run([](runtime::Runtime& rt) {
+        rt.clearScreen();
+        rt.printLine("abc");
         runtime::raiseRuntimeError(runtime::kIllegalFunctionCall);
     });
     EXPECT_EQ(run.status, 5);
@@ -95,9 +100,9 @@ TEST(Lifecycle, ErrorInTextModeWaitsForAKeyAndKeepsTheScreen) {
 
 TEST(Lifecycle, ErrorDuringTheAnimationIsShownThereThenTheTextModeReturns) {
     AttendedRun run;
-    run([] {
-        runtime::clearScreen();
-        runtime::setScreenMode(13);
+    run([](runtime::Runtime& rt) {
+        rt.clearScreen();
+        rt.setScreenMode(13);
         runtime::raiseRuntimeError(runtime::kOverflow);
     });
     EXPECT_EQ(run.status, 6);
@@ -123,7 +128,9 @@ TEST(Lifecycle, RedirectedReportsEndWithTheErrorNumberAndNoWait) {
     for (const auto& [number, text] : cases) {
         AttendedRun run(false);
         errorToRaise = number;
-        run([] { runtime::raiseRuntimeError(static_cast<runtime::ErrorNumber>(errorToRaise)); });
+        run([](runtime::Runtime&) {
+            runtime::raiseRuntimeError(static_cast<runtime::ErrorNumber>(errorToRaise));
+        });
         const std::string& out = run.pc.dos.stdoutBytes;
         EXPECT_TRUE(out.size() > 4 && out.starts_with("\r\n") && out.ends_with("\r\n") &&
                     isErrorReport(out.substr(2, out.size() - 4), text))
@@ -139,29 +146,14 @@ TEST(Lifecycle, EachCallSiteHasItsOwnFixedAddress) {
         run(entry);
         return run.pc.dos.stdoutBytes;
     };
-    const runtime::ProgramEntry first = [] { runtime::raiseRuntimeError(runtime::kOverflow); };
-    const runtime::ProgramEntry second = [] { runtime::raiseRuntimeError(runtime::kOverflow); };
+    const runtime::ProgramEntry first = [](runtime::Runtime&) {
+        runtime::raiseRuntimeError(runtime::kOverflow);
+    };
+    const runtime::ProgramEntry second = [](runtime::Runtime&) {
+        runtime::raiseRuntimeError(runtime::kOverflow);
+    };
     EXPECT_EQ(report(first), report(first));
     EXPECT_NE(report(first), report(second));
-}
-
-TEST(Lifecycle, StartFailuresEndWithStatus255AndNoWait) {
-    AttendedRun fatal;
-    fatal([] {
-        runtime::clearScreen();
-        runtime::setScreenMode(13);
-        runtime::reportFatalStartError("Far heap corrupt");
-    });
-    EXPECT_EQ(fatal.status, 255);
-    EXPECT_EQ(fatal.user.waits, 0);
-    EXPECT_EQ(fatal.pc.vga.biosMode, pc::kBiosGraphics320);  // nothing is restored
-    EXPECT_EQ(screenRow(fatal.pc.vga, 1), "Far heap corrupt");
-
-    AttendedRun fault(false);
-    fault([] { runtime::reportSystemFault("R6000", "- stack overflow"); });
-    EXPECT_EQ(fault.pc.dos.stdoutBytes, "\r\nrun-time error R6000\r\n- stack overflow\r\n");
-    EXPECT_EQ(fault.status, 255);
-    EXPECT_EQ(fault.user.waits, 0);
 }
 
 TEST(Lifecycle, No87EchoesItsValue) {
@@ -181,9 +173,9 @@ TEST(Lifecycle, No87EchoesItsValue) {
     for (const Case& c : cases) {
         AttendedRun run(false);
         run.pc.dos.environment = {"PATH=/bin", c.entry};
-        run([] { runtime::endProgram(); });
+        run([](runtime::Runtime& rt) { rt.endProgram(); });
         EXPECT_EQ(run.pc.dos.stdoutBytes, c.echoed) << c.entry;
-        EXPECT_EQ(runtime::softwareArithmeticRequested(), c.software) << c.entry;
+        EXPECT_EQ(run.softwareRequested, c.software) << c.entry;
         EXPECT_EQ(run.status, 0);
     }
 }
@@ -193,13 +185,13 @@ TEST(Lifecycle, TheEndRestoresTheStartModeOnlyWhenTheRunChangedIt) {
         AttendedRun run;
         pc::biosSetMode(run.pc.vga, startMode);
         run.pc.vga.cursorShape = pc::CursorShape::lowerHalf;
-        run([] {
-            runtime::clearScreen();
-            runtime::setScreenMode(13);
-            runtime::setScreenMode(12);
-            runtime::setScreenMode(0);
-            runtime::printLine("bye");
-            runtime::endProgram();
+        run([](runtime::Runtime& rt) {
+            rt.clearScreen();
+            rt.setScreenMode(13);
+            rt.setScreenMode(12);
+            rt.setScreenMode(0);
+            rt.printLine("bye");
+            rt.endProgram();
         });
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.user.waits, 0);

@@ -17,10 +17,12 @@ using testing_support::screenRow;
 // The editor on a fresh console at row 1, column 1; the screen is the console.
 struct Editor {
     testing_support::AttachedPc m;
-    Editor() { runtime::console::reset(); }
+    runtime::console::Console& console = m.rt.console();
+    runtime::console::LineEditor& lineEditor = m.rt.lineEditor();
+    Editor() { console.reset(); }
     std::string read(std::string_view keys) {
         testing_support::typeKeys(m.pc, keys);
-        return runtime::readLine();
+        return lineEditor.readLine();
     }
 };
 
@@ -164,7 +166,7 @@ TEST(LineEditor, CursorShownOnlyWhileWaiting) {
     Editor editor;
     KeyFeeder feeder("1{Ins}2\r");
     editor.m.pc.host = &feeder;
-    EXPECT_EQ(runtime::readLine(), "12");
+    EXPECT_EQ(editor.lineEditor.readLine(), "12");
     ASSERT_EQ(feeder.seen.size(), 4u);
     const pc::CursorShape shapes[] = {pc::CursorShape::underline, pc::CursorShape::underline,
                                       pc::CursorShape::lowerHalf, pc::CursorShape::lowerHalf};
@@ -181,25 +183,25 @@ TEST(LineEditor, LineAcrossRows) {
     Editor editor;
     // From column 75 the sixth character takes the last column. Moving left
     // from column 1 of the next row goes back to it.
-    runtime::console::setCursor({1, 75});
+    editor.console.setCursor({1, 75});
     EXPECT_EQ(editor.read("0123456789{Left}{Left}{Left}{Left}{Left}\r"), "0123456789");
     EXPECT_EQ(screenRow(editor.m.pc.vga, 0), std::string(74, ' ') + "012345");
     EXPECT_EQ(screenRow(editor.m.pc.vga, 1), "6789");
-    EXPECT_EQ(runtime::console::cursor().row, 1);
-    EXPECT_EQ(runtime::console::cursor().column, 80);
+    EXPECT_EQ(editor.console.cursor().row, 1);
+    EXPECT_EQ(editor.console.cursor().column, 80);
 
     // A line ending in the last column leaves the wrap pending.
-    runtime::console::setCursor({3, 71});
+    editor.console.setCursor({3, 71});
     editor.read("0123456789\r");
-    EXPECT_EQ(runtime::console::cursor().row, 3);
-    EXPECT_EQ(runtime::console::cursor().column, 81);
+    EXPECT_EQ(editor.console.cursor().row, 3);
+    EXPECT_EQ(editor.console.cursor().column, 81);
     EXPECT_EQ(editor.m.pc.vga.cursorColumn, 79);
     EXPECT_EQ(screenRow(editor.m.pc.vga, 3), "");
 }
 
 TEST(LineEditor, RedirectedInput) {
     testing_support::AttachedPc m;
-    runtime::console::reset();
+    m.rt.console().reset();
     std::string input;
     m.pc.dos.stdinIsConsole = false;
     m.pc.dos.readStdin = [&]() -> std::optional<unsigned char> {
@@ -213,17 +215,18 @@ TEST(LineEditor, RedirectedInput) {
     input =
         "12\r\n34\n\n5\r6\x08"
         "7\r";
-    for (const char* line : {"12", "34", "", "5", "7"}) EXPECT_EQ(runtime::readLine(), line);
+    for (const char* line : {"12", "34", "", "5", "7"})
+        EXPECT_EQ(m.rt.lineEditor().readLine(), line);
     EXPECT_EQ(screenRow(m.pc.vga, 0), "123457");  // echoed on the display
 
     m.pc.dos.stdoutIsConsole = false;
     pc::biosClearRows(m.pc.vga, 0, 24);
     input = "99\r";
-    EXPECT_EQ(runtime::readLine(), "99");
+    EXPECT_EQ(m.rt.lineEditor().readLine(), "99");
     EXPECT_EQ(screenRow(m.pc.vga, 0), "");  // nowhere to echo
 
     input = "12";
-    EXPECT_EQ(testing_support::runtimeErrorOf([] { runtime::readLine(); }), 62);
+    EXPECT_EQ(testing_support::runtimeErrorOf([&] { m.rt.lineEditor().readLine(); }), 62);
 }
 
 }  // namespace

@@ -23,17 +23,23 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
     return out;
 }
 
-Outcome convert(std::string_view line) {
+Outcome convertWith(std::string_view line, bool softwareArithmetic) {
     try {
-        runtime::LocalErrorTrap trap;
-        const auto value = runtime::console::convertNumber(line);
+        const auto value = runtime::console::convertNumber(line, softwareArithmetic);
         return value ? Outcome{Verdict::accepted, *value} : Outcome{Verdict::rejected};
-    } catch (const runtime::TrappedError& error) {
+    } catch (const runtime::RuntimeError& error) {
         if (error.number == runtime::kOverflow) return {Verdict::overflow};
         if (error.number == runtime::kTypeMismatch) return {Verdict::typeMismatch};
         ADD_FAILURE() << "unexpected error " << int(error.number) << " for " << line;
         return {Verdict::rejected};
     }
+}
+
+// Both arithmetics read every line alike.
+Outcome convert(std::string_view line) {
+    const Outcome coprocessor = convertWith(line, false);
+    EXPECT_EQ(convertWith(line, true), coprocessor) << line;
+    return coprocessor;
 }
 
 constexpr Outcome is(int value) {

@@ -10,29 +10,39 @@
 #include "host/keys_text.hpp"
 #include "pc/pc.hpp"
 #include "runtime/lifecycle/errors.hpp"
-#include "runtime/machine.hpp"
+#include "runtime/runtime.hpp"
 
 namespace testing_support {
 
-// A PC attached to the run-time for the length of a test, without a program.
+// A PC with a run-time of its own, for calling the services without a
+// program.
 struct AttachedPc {
     pc::Pc pc;
-    AttachedPc() { runtime::attachMachine(&pc); }
-    ~AttachedPc() { runtime::attachMachine(nullptr); }
-    AttachedPc(const AttachedPc&) = delete;
-    AttachedPc& operator=(const AttachedPc&) = delete;
+    runtime::Runtime rt{pc};
 };
 
 // The number of the run-time error that fn raises, or -1 when it raises none.
 inline int runtimeErrorOf(const std::function<void()>& fn) {
     try {
-        runtime::LocalErrorTrap trap;
         fn();
-    } catch (const runtime::TrappedError& e) {
+    } catch (const runtime::RuntimeError& e) {
         return e.number;
     }
     return -1;
 }
+
+// The arithmetics the host has, for typed tests, named as the tests show them.
+#if STARFIELD_HARDWARE_EXTENDED
+using Arithmetics = ::testing::Types<numeric::HardwareExt, numeric::SoftwareExt>;
+#else
+using Arithmetics = ::testing::Types<numeric::SoftwareExt>;
+#endif
+struct ArithmeticName {
+    template <typename Ext>
+    static std::string GetName(int) {
+        return numeric::isSoftware<Ext> ? "software" : "coprocessor";
+    }
+};
 
 // Types the keys of a --keys text into the keyboard.
 inline void typeKeys(pc::Pc& pc, std::string_view text) {

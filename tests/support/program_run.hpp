@@ -43,7 +43,8 @@ inline std::unique_ptr<ProgramRun> runWithKeys(std::string_view keys,
     typeKeys(run->pc, keys);
     WatchingHost headless(host::RunSettings{frames, 0, {}}, *run);
     run->pc.host = &headless;
-    run->status = runtime::runProgram(run->pc, app::runStarfield);
+    runtime::Runtime rt(run->pc);
+    run->status = rt.run(app::runStarfield);
     run->frames = headless.framesDrawn();
     run->pc.host = nullptr;
     return run;

@@ -1,138 +1,96 @@
 #include "runtime/console/console.hpp"
 
 #include <algorithm>
-#include <optional>
-#include <string>
 
 #include "pc/video_bios.hpp"
-#include "runtime/console/line_editor.hpp"
-#include "runtime/console/number_syntax.hpp"
-#include "runtime/lifecycle/errors.hpp"
-#include "runtime/lifecycle/lifecycle.hpp"
-#include "runtime/machine.hpp"
 
-namespace runtime {
-namespace console {
-namespace {
+namespace runtime::console {
 
-Cursor state;
-
-pc::Vga& vga() {
-    return machine().vga;
-}
-int width() {
-    return vga().columns;
-}
-// Row H - 1, the last row of the text area.
-int textAreaBottom() {
-    return vga().rows - 1;
+void Console::reset() {
+    const pc::Vga& v = pc_.vga;
+    cursor_.row = std::min(v.cursorRow + 1, textAreaBottom());
+    cursor_.column = v.cursorColumn + 1;
 }
 
-}  // namespace
-
-void reset() {
-    const pc::Vga& v = vga();
-    state.row = std::min(v.cursorRow + 1, textAreaBottom());
-    state.column = v.cursorColumn + 1;
-    resetLineEditor();
-}
-
-void homeCursor() {
-    state = Cursor{};
+void Console::homeCursor() {
+    cursor_ = Cursor{};
     syncHardwareCursor();
 }
 
-Cursor cursor() {
-    return state;
-}
-void setCursor(Cursor c) {
-    state = c;
-}
-
-void syncHardwareCursor() {
-    pc::Vga& v = vga();
-    pc::biosSetCursor(v, state.row - 1, std::min(state.column, width()) - 1);
+void Console::syncHardwareCursor() {
+    pc::Vga& v = pc_.vga;
+    pc::biosSetCursor(v, cursor_.row - 1, std::min(cursor_.column, v.columns) - 1);
     v.cursorVisible = false;
 }
 
-void screenNewline() {
-    state.column = 1;
-    if (state.row >= textAreaBottom()) {
-        state.row = textAreaBottom();
+void Console::screenNewline() {
+    cursor_.column = 1;
+    if (cursor_.row >= textAreaBottom()) {
+        cursor_.row = textAreaBottom();
         scrollTextArea();
     } else {
-        ++state.row;
+        ++cursor_.row;
     }
     syncHardwareCursor();
 }
 
-void scrollTextArea() {
-    pc::biosScrollUp(vga(), 0, textAreaBottom() - 1);
+void Console::scrollTextArea() {
+    pc::biosScrollUp(pc_.vga, 0, textAreaBottom() - 1);
 }
 
-void screenWrite(std::uint8_t character) {
-    if (state.column > width()) screenNewline();
-    pc::biosWriteCell(vga(), state.row - 1, state.column - 1, character);
-    ++state.column;
+void Console::screenWrite(std::uint8_t character) {
+    if (cursor_.column > pc_.vga.columns) screenNewline();
+    pc::biosWriteCell(pc_.vga, cursor_.row - 1, cursor_.column - 1, character);
+    ++cursor_.column;
     syncHardwareCursor();
 }
 
-void write(std::string_view text) {
-    pc::Pc& pc = machine();
-    if (!pc.dos.stdoutIsConsole) {
-        pc.dos.writeStdout(text);
+void Console::write(std::string_view text) {
+    if (!pc_.dos.stdoutIsConsole) {
+        pc_.dos.writeStdout(text);
         return;
     }
     for (const char c : text) screenWrite(static_cast<std::uint8_t>(c));
 }
 
-void newline() {
-    pc::Pc& pc = machine();
-    if (!pc.dos.stdoutIsConsole)
-        pc.dos.writeStdout("\r\n");
+void Console::newline() {
+    if (!pc_.dos.stdoutIsConsole)
+        pc_.dos.writeStdout("\r\n");
     else
         screenNewline();
 }
 
-}  // namespace console
-
-void printLine(std::string_view text) {
-    const console::Cursor c = console::cursor();
-    const int room = machine().vga.columns - c.column + 1;
-    if (machine().dos.stdoutIsConsole && c.column != 1 &&
+void Console::printLine(std::string_view text) {
+    const int room = pc_.vga.columns - cursor_.column + 1;
+    if (pc_.dos.stdoutIsConsole && cursor_.column != 1 &&
         (static_cast<int>(text.size()) > room || text.size() >= 256))
-        console::newline();
-    console::write(text);
-    console::newline();
+        newline();
+    write(text);
+    newline();
 }
 
-numeric::Integer promptNumber(std::string_view prompt, const std::source_location& site) {
-    pc::Pc& pc = machine();
-    for (;;) {
-        console::write(prompt);
-        const std::string line = readLine(site);
-        // A line typed at the keyboard was echoed on the screen even when the
-        // console text goes elsewhere, so the screen gets its newline too.
-        if (pc.dos.stdinIsConsole && !pc.dos.stdoutIsConsole) console::screenNewline();
-        console::newline();
+void Console::dosNewline() {
+    if (!pc_.dos.stdoutIsConsole) {
+        pc_.dos.writeStdout("\r\n");
+        return;
+    }
+    pc::biosTeletype(pc_.vga, '\r');
+    pc::biosTeletype(pc_.vga, '\n');
+    // The console's cursor follows, staying inside the text area.
+    cursor_.column = 1;
+    if (cursor_.row < pc_.vga.rows - 1) ++cursor_.row;
+}
 
-        std::optional<numeric::Integer> value;
-        std::optional<ErrorNumber> message;
-        try {
-            LocalErrorTrap trap;
-            value = console::convertNumber(line);
-        } catch (const TrappedError& error) {
-            message = error.number;
+void Console::writeStandardOutput(std::string_view text) {
+    for (const char c : text) {
+        if (c == '\n') {
+            dosNewline();
+        } else if (pc_.dos.stdoutIsConsole) {
+            pc::biosTeletype(pc_.vga, static_cast<std::uint8_t>(c));
+        } else {
+            pc_.dos.writeStdout(std::string_view(&c, 1));
         }
-        if (value) return *value;
-        if (message) {
-            console::newline();
-            console::write(errorText(*message));
-        }
-        console::newline();
-        console::write("Redo from start");
-        console::newline();
     }
 }
 
-}  // namespace runtime
+}  // namespace runtime::console

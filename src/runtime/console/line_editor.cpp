@@ -5,12 +5,9 @@
 
 #include "pc/key_table.hpp"
 #include "pc/video_bios.hpp"
-#include "runtime/console/console.hpp"
 #include "runtime/lifecycle/errors.hpp"
-#include "runtime/lifecycle/lifecycle.hpp"
-#include "runtime/machine.hpp"
 
-namespace runtime {
+namespace runtime::console {
 namespace {
 
 constexpr std::size_t kMaxLength = 255;
@@ -22,15 +19,6 @@ constexpr std::uint8_t ctrl(char c) {
 
 // Scan codes of extended keys that only exist with Ctrl.
 constexpr std::uint8_t kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlEnd = 0x75;
-
-// Kept from one line to the next.
-struct EditorState {
-    bool functionKeyRow = false;
-    // Redirected input ended the last line with a carriage return, so a line
-    // feed right behind it belongs to that line end.
-    bool returnEndedLine = false;
-};
-EditorState state;
 
 struct Key {
     enum class Kind { character, extended, breakKey };
@@ -65,10 +53,6 @@ bool beepsAsExtended(std::uint8_t s) {
     }
 }
 
-void beep() {
-    writeStandardOutput("\a");
-}
-
 void drawFunctionKeyRow(pc::Vga& vga, bool shown) {
     const int row = vga.rows - 1;
     pc::biosClearRows(vga, row, row);
@@ -82,13 +66,18 @@ void drawFunctionKeyRow(pc::Vga& vga, bool shown) {
     }
 }
 
-class LineEditor {
+}  // namespace
+
+// One line being edited.
+class LineEdit {
   public:
-    LineEditor(pc::Pc& pc, std::source_location site)
-        : pc_(pc),
+    LineEdit(LineEditor& editor, std::source_location site)
+        : editor_(editor),
+          console_(editor.console_),
+          pc_(console_.pc()),
           site_(site),
-          echo_(pc.dos.stdinIsConsole || pc.dos.stdoutIsConsole),
-          start_(console::cursor()) {}
+          echo_(pc_.dos.stdinIsConsole || pc_.dos.stdoutIsConsole),
+          start_(console_.cursor()) {}
 
     std::string run() {
         placeCursor();
@@ -112,7 +101,7 @@ class LineEditor {
     Key keyFromKeyboard() {
         while (!pc_.keyboard.hasKey()) {
             const bool arrived = pc_.host && pc_.host->waitForKey(pc_);
-            endIfHostQuit();
+            endIfHostQuit(pc_);
             if (!arrived) raiseRuntimeError(kInputPastEndOfFile, site_);
         }
         const pc::KeyPress press = *pc_.keyboard.read();
@@ -127,8 +116,8 @@ class LineEditor {
         for (;;) {
             const auto byte = pc_.dos.readStdin();
             if (!byte) raiseRuntimeError(kInputPastEndOfFile, site_);
-            const bool afterReturn = state.returnEndedLine;
-            state.returnEndedLine = false;
+            const bool afterReturn = editor_.returnEndedLine_;
+            editor_.returnEndedLine_ = false;
             if (*byte == '\n' && afterReturn) continue;
             return {Key::Kind::character, *byte};
         }
@@ -143,7 +132,7 @@ class LineEditor {
         }
         switch (key.code) {
             case ctrl('M'):
-                if (!pc_.dos.stdinIsConsole) state.returnEndedLine = true;
+                if (!pc_.dos.stdinIsConsole) editor_.returnEndedLine_ = true;
                 return true;
             case ctrl('J'):
                 // Text files end their lines with a line feed alone, so
@@ -242,8 +231,10 @@ class LineEditor {
     [[noreturn]] void breakLine() {
         position_ = line_.size();
         placeCursor();
-        reportBreak();
+        throw EndRequest{EndRequest::Cause::breakKey};
     }
+
+    void beep() { console_.writeStandardOutput("\a"); }
 
     // Places a character at the edit position; false when the line is full.
     bool type(std::uint8_t c) {
@@ -331,21 +322,21 @@ class LineEditor {
     }
 
     void toggleFunctionKeyRow() {
-        state.functionKeyRow = !state.functionKeyRow;
+        editor_.functionKeyRow_ = !editor_.functionKeyRow_;
         if (!echo_) return;
-        drawFunctionKeyRow(pc_.vga, state.functionKeyRow);
+        drawFunctionKeyRow(pc_.vga, editor_.functionKeyRow_);
         placeCursor();
     }
 
     // The screen cell of a character of the line. A line running past the
     // bottom of the text area scrolls it, taking the line's start up.
-    console::Cursor cellOf(std::size_t index) {
+    Cursor cellOf(std::size_t index) {
         const int width = pc_.vga.columns;
         const int bottom = pc_.vga.rows - 1;
         const int offset = start_.column - 1 + static_cast<int>(index);
-        console::Cursor cell{start_.row + offset / width, offset % width + 1};
+        Cursor cell{start_.row + offset / width, offset % width + 1};
         while (cell.row > bottom) {
-            console::scrollTextArea();
+            console_.scrollTextArea();
             --start_.row;
             --cell.row;
         }
@@ -357,12 +348,12 @@ class LineEditor {
     void redraw(std::size_t from, std::size_t oldLength) {
         if (!echo_) return;
         for (std::size_t i = from; i < line_.size(); ++i) {
-            const console::Cursor cell = cellOf(i);
+            const Cursor cell = cellOf(i);
             pc::biosWriteCell(pc_.vga, cell.row - 1, cell.column - 1,
                               static_cast<std::uint8_t>(line_[i]));
         }
         for (std::size_t i = line_.size(); i < oldLength; ++i) {
-            const console::Cursor cell = cellOf(i);
+            const Cursor cell = cellOf(i);
             pc::biosWriteCell(pc_.vga, cell.row - 1, cell.column - 1, ' ');
         }
         placeCursor();
@@ -373,44 +364,42 @@ class LineEditor {
     // last column leaves a pending wrap.
     void placeCursor() {
         if (!echo_) return;
-        console::Cursor at = start_;
+        Cursor at = start_;
         if (position_ < line_.size()) {
             at = cellOf(position_);
         } else if (position_ > 0) {
             at = cellOf(position_ - 1);
             ++at.column;
         }
-        console::setCursor(at);
-        console::syncHardwareCursor();
+        console_.setCursor(at);
+        console_.syncHardwareCursor();
     }
 
+    LineEditor& editor_;
+    Console& console_;
     pc::Pc& pc_;
     const std::source_location site_;
     const bool echo_;
-    console::Cursor start_;
+    Cursor start_;
     std::string line_;
     std::size_t position_ = 0;
     bool insert_ = false;
 };
 
-}  // namespace
-
-std::string readLine(const std::source_location& site) {
-    return LineEditor(machine(), site).run();
+std::string LineEditor::readLine(const std::source_location& site) {
+    return LineEdit(*this, site).run();
 }
 
-namespace console {
-
-void resetLineEditor() {
-    state = EditorState{};
+void LineEditor::reset() {
+    functionKeyRow_ = false;
+    returnEndedLine_ = false;
 }
 
-void hideFunctionKeyRow() {
-    if (!state.functionKeyRow) return;
-    state.functionKeyRow = false;
-    pc::Vga& vga = machine().vga;
+void LineEditor::hideFunctionKeyRow() {
+    if (!functionKeyRow_) return;
+    functionKeyRow_ = false;
+    pc::Vga& vga = console_.pc().vga;
     if (vga.isTextMode()) drawFunctionKeyRow(vga, false);
 }
 
-}  // namespace console
-}  // namespace runtime
+}  // namespace runtime::console

@@ -196,20 +196,21 @@ Decimal scanDecimal(Scanner& in) {
 
 // The significant digits scaled by their power of ten in the extended format,
 // then rounded to double and from there to the nearest Integer.
+template <typename Ext>
 Integer realValue(const Decimal& number) {
     if (number.mantissa == 0) return 0;
     const int power = number.scale + number.exponentValue;
     if (power > kOverflowExponent) raiseRuntimeError(kOverflow);
     if (power < -kOverflowExponent) return 0;
-    const numeric::Ext digits = numeric::fromInt64(static_cast<std::int64_t>(number.mantissa));
+    const Ext digits = numeric::fromInt64<Ext>(static_cast<std::int64_t>(number.mantissa));
     // Correctly rounded, and the same bits whichever arithmetic runs.
-    const numeric::Ext ten = numeric::powerOfTen(power < 0 ? -power : power);
-    numeric::Ext value = power < 0 ? digits / ten : digits * ten;
+    const Ext ten = numeric::powerOfTen<Ext>(power < 0 ? -power : power);
+    Ext value = power < 0 ? digits / ten : digits * ten;
     if (number.negative) value = -value;
-    return numeric::roundToInt(numeric::fromDouble(numeric::toDouble(value)));
+    return numeric::roundToInt(numeric::fromDouble<Ext>(numeric::toDouble(value)));
 }
 
-std::optional<Integer> decimalNumber(Scanner& in) {
+std::optional<Integer> decimalNumber(Scanner& in, bool softwareArithmetic) {
     const Decimal number = scanDecimal(in);
     const Mark mark = takeMark(in);
     if (mark == Mark::integer && !number.exactInteger()) raiseRuntimeError(kTypeMismatch);
@@ -218,19 +219,22 @@ std::optional<Integer> decimalNumber(Scanner& in) {
          number.signedWhole() > INT32_MAX))
         raiseRuntimeError(kTypeMismatch);
 
-    const Integer value =
-        number.exactInteger() ? static_cast<Integer>(number.signedWhole()) : realValue(number);
+    const Integer value = number.exactInteger()
+                              ? static_cast<Integer>(number.signedWhole())
+                              : numeric::withArithmetic(softwareArithmetic, [&]<typename Ext>(Ext) {
+                                    return realValue<Ext>(number);
+                                });
     if (!endsHere(in)) return std::nullopt;
     return value;
 }
 
 }  // namespace
 
-std::optional<Integer> convertNumber(std::string_view line) {
+std::optional<Integer> convertNumber(std::string_view line, bool softwareArithmetic) {
     Scanner in(line);
     in.skipBlanks();
     if (in.take('&')) return basedNumber(in);
-    return decimalNumber(in);
+    return decimalNumber(in, softwareArithmetic);
 }
 
 }  // namespace runtime::console

@@ -11,8 +11,9 @@ namespace runtime::console {
 // besides a number (a second number, trailing text): such a line is rejected
 // without a message of its own. A number that does not fit raises run-time
 // error 6 ("Overflow"); a type mark the number does not satisfy raises 13
-// ("Type mismatch"). Only the number prompt calls this, with its local error
-// trap set, so neither error is ever reported.
-std::optional<numeric::Integer> convertNumber(std::string_view line);
+// ("Type mismatch"). Only the number prompt calls this, and it catches both,
+// so neither error is ever reported. A number with a fraction or an exponent
+// is worked out in the arithmetic chosen.
+std::optional<numeric::Integer> convertNumber(std::string_view line, bool softwareArithmetic);
 
 }  // namespace runtime::console

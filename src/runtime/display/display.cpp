@@ -1,11 +1,9 @@
 #include "runtime/display/display.hpp"
 
 #include "pc/video_bios.hpp"
-#include "runtime/console/console.hpp"
 #include "runtime/lifecycle/errors.hpp"
-#include "runtime/machine.hpp"
 
-namespace runtime {
+namespace runtime::display {
 namespace {
 
 std::uint8_t biosModeFor(numeric::Integer mode, const pc::Vga& vga) {
@@ -35,27 +33,26 @@ numeric::Integer currentMode(const pc::Vga& vga) {
 
 }  // namespace
 
-void setScreenMode(numeric::Integer mode, const std::source_location& site) {
+void setScreenMode(pc::Vga& vga, console::Console& console, numeric::Integer mode,
+                   const std::source_location& site) {
     if (mode < 0 || mode > 255) raiseRuntimeError(kIllegalFunctionCall, site);
-    pc::Vga& vga = machine().vga;
     if (mode == currentMode(vga)) return;
     const std::uint8_t bios = biosModeFor(mode, vga);
     if (!pc::biosSupportsMode(vga, bios)) raiseRuntimeError(kIllegalFunctionCall, site);
     pc::biosSetMode(vga, bios);
-    console::homeCursor();
+    console.homeCursor();
 }
 
-void plotPixel(numeric::Integer x, numeric::Integer y, numeric::Integer colour,
+void plotPixel(pc::Vga& vga, numeric::Integer x, numeric::Integer y, numeric::Integer colour,
                const std::source_location& site) {
-    pc::Vga& vga = machine().vga;
     if (vga.isTextMode()) raiseRuntimeError(kIllegalFunctionCall, site);
     if (x < 0 || x > 319 || y < 0 || y > 199) return;
     vga.picture[static_cast<std::size_t>(y * pc::kPictureWidth + x)] =
         static_cast<std::uint8_t>(colour);
 }
 
-void writePaletteData(std::uint8_t value) {
-    pc::writePaletteDataPort(machine().vga, value);
+void writePaletteData(pc::Vga& vga, std::uint8_t value) {
+    pc::writePaletteDataPort(vga, value);
 }
 
-}  // namespace runtime
+}  // namespace runtime::display

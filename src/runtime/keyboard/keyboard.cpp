@@ -1,9 +1,8 @@
 #include "runtime/keyboard/keyboard.hpp"
 
-#include "runtime/lifecycle/lifecycle.hpp"
-#include "runtime/machine.hpp"
+#include "runtime/lifecycle/errors.hpp"
 
-namespace runtime {
+namespace runtime::keyboard {
 
 bool isRecognisedScanCode(unsigned char s) {
     return s == 0x03 || s == 0x0F || (s >= 0x10 && s <= 0x19) || (s >= 0x1E && s <= 0x26) ||
@@ -11,10 +10,9 @@ bool isRecognisedScanCode(unsigned char s) {
            s == 0x4B || s == 0x4D || (s >= 0x4F && s <= 0x8C);
 }
 
-std::string pollKey() {
-    pc::Pc& pc = machine();
+std::string pollKey(pc::Pc& pc) {
     if (pc.host) pc.host->frameDone(pc);
-    endIfHostQuit();
+    endIfHostQuit(pc);
 
     if (!pc.dos.stdinIsConsole) {
         const auto byte = pc.dos.readStdin();
@@ -38,4 +36,4 @@ std::string pollKey() {
     }
 }
 
-}  // namespace runtime
+}  // namespace runtime::keyboard

@@ -1,9 +1,6 @@
 #include "runtime/lifecycle/errors.hpp"
 
-#include <array>
-#include <cstdio>
-
-#include "runtime/lifecycle/lifecycle_state.hpp"
+#include "pc/pc.hpp"
 
 namespace runtime {
 
@@ -45,27 +42,20 @@ CodeAddress arithmeticFaultAddress() {
     return {0x0F3C, 0x02A7};
 }
 
-namespace {
-bool trapSet = false;
-}
-
-LocalErrorTrap::LocalErrorTrap() : previous_(trapSet) {
-    trapSet = true;
-}
-LocalErrorTrap::~LocalErrorTrap() {
-    trapSet = previous_;
-}
-bool localErrorTrapSet() {
-    return trapSet;
-}
-
 void raiseRuntimeError(ErrorNumber number, const std::source_location& site) {
     raiseRuntimeErrorAt(number, codeAddressOf(site));
 }
 
 void raiseRuntimeErrorAt(ErrorNumber number, CodeAddress address) {
-    if (trapSet) throw TrappedError{number};
-    reportRuntimeError(number, address);
+    throw RuntimeError{number, address};
+}
+
+void endProgram() {
+    throw EndRequest{EndRequest::Cause::end};
+}
+
+void endIfHostQuit(const pc::Pc& pc) {
+    if (pc.host && pc.host->quitRequested()) throw EndRequest{EndRequest::Cause::hostQuit};
 }
 
 }  // namespace runtime

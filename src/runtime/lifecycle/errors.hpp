@@ -4,6 +4,10 @@
 #include <source_location>
 #include <string_view>
 
+namespace pc {
+struct Pc;
+}
+
 namespace runtime {
 
 using ErrorNumber = std::uint8_t;
@@ -32,34 +36,36 @@ CodeAddress codeAddressOf(const std::source_location& site);
 // logic's own code, which has no service call to point at.
 CodeAddress arithmeticFaultAddress();
 
-// Thrown to unwind to the launcher once the termination sequence has run.
-struct ProgramEnded {
-    int exitStatus;
-};
+// Every way a run ends before its entry returns is one of these two
+// exceptions. The services only throw them; the program start catches them
+// and runs the termination sequence, so no service needs to know how the
+// program ends, and the number prompt can catch its conversion's errors
+// without any state of its own.
 
-// Thrown to the local error trap (the number prompt's conversion).
-struct TrappedError {
+// A numbered run-time error, not yet reported.
+struct RuntimeError {
     ErrorNumber number;
+    CodeAddress address;
 };
 
-// Raises a numbered run-time error: to the local trap when one is set, else
-// reported, after which the program ends. Never returns.
+// The program asked to end, or its user did.
+struct EndRequest {
+    enum class Cause {
+        end,       // endProgram, or redirected input ended at the key poll
+        breakKey,  // Ctrl+C or Ctrl+Break at the line editor
+        hostQuit,  // the display was closed: no key wait
+    };
+    Cause cause;
+};
+
 [[noreturn]] void raiseRuntimeError(
     ErrorNumber number, const std::source_location& site = std::source_location::current());
 [[noreturn]] void raiseRuntimeErrorAt(ErrorNumber number, CodeAddress address);
 
-// While an instance lives, raised errors go to the trap (thrown as
-// TrappedError) instead of being reported.
-class LocalErrorTrap {
-  public:
-    LocalErrorTrap();
-    ~LocalErrorTrap();
-    LocalErrorTrap(const LocalErrorTrap&) = delete;
-    LocalErrorTrap& operator=(const LocalErrorTrap&) = delete;
+// Ends the program normally, with exit status 0.
+[[noreturn]] void endProgram();
 
-  private:
-    bool previous_;
-};
-bool localErrorTrapSet();
+// The user closed the display: end at once, without any key wait.
+void endIfHostQuit(const pc::Pc& pc);
 
 }  // namespace runtime

@@ -5,145 +5,8 @@
 #include <string>
 
 #include "pc/video_bios.hpp"
-#include "runtime/console/console.hpp"
-#include "runtime/console/line_editor.hpp"
-#include "runtime/lifecycle/errors.hpp"
-#include "runtime/lifecycle/lifecycle_state.hpp"
-#include "runtime/machine.hpp"
-#include "runtime/random/random.hpp"
 
 namespace runtime {
-namespace {
-
-enum class Pending { none, error, breakKey };
-
-struct DisplayAtStart {
-    std::uint8_t biosMode = pc::kBiosText80;
-    int columns = 80;
-    int rows = 25;
-    pc::CursorShape cursorShape = pc::CursorShape::underline;
-};
-
-struct State {
-    Pending pending = Pending::none;
-    bool screenUsed = false;
-    bool softwareArithmetic = false;
-    DisplayAtStart display;
-};
-
-State state;
-
-void dosNewline() {
-    pc::Pc& pc = machine();
-    if (!pc.dos.stdoutIsConsole) {
-        pc.dos.writeStdout("\r\n");
-        return;
-    }
-    pc::biosTeletype(pc.vga, '\r');
-    pc::biosTeletype(pc.vga, '\n');
-    // The console's cursor follows, staying inside the text area.
-    console::Cursor c = console::cursor();
-    c.column = 1;
-    if (c.row < pc.vga.rows - 1) ++c.row;
-    console::setCursor(c);
-}
-
-void keyWait() {
-    pc::Pc& pc = machine();
-    writeStandardOutput("\nHit any key to return to system");
-    // The pause before the wait is an empty countdown on the original; a
-    // modern machine gets through it in no time, so it is left out.
-    pc.keyboard.flush();
-    if (pc.host) pc.host->pump(pc);
-    pc.keyboard.flush();
-    if (pc.host && pc.host->waitForKey(pc)) pc.keyboard.read();
-    writeStandardOutput("\n");
-}
-
-void restoreDisplay() {
-    pc::Vga& vga = machine().vga;
-    const DisplayAtStart& start = state.display;
-    if (vga.biosMode != start.biosMode || vga.columns != start.columns || vga.rows != start.rows)
-        pc::biosSetMode(vga, start.biosMode);
-    console::hideFunctionKeyRow();
-    if (vga.isTextMode()) vga.cursorShape = start.cursorShape;
-    vga.cursorVisible = true;
-}
-
-[[noreturn]] void finish(int exitStatus, bool allowKeyWait, bool restore = true) {
-    pc::Pc& pc = machine();
-    if (allowKeyWait && state.pending != Pending::none && pc.dos.stdinIsConsole &&
-        pc.dos.stdoutIsConsole)
-        keyWait();
-    if (restore && state.screenUsed) restoreDisplay();
-    pc.dos.exitStatus = exitStatus;
-    throw ProgramEnded{exitStatus};
-}
-
-void startNumericSettings() {
-    state.softwareArithmetic = false;
-    for (const std::string& entry : machine().dos.environment) {
-        if (entry.rfind("NO87=", 0) != 0) continue;
-        state.softwareArithmetic = true;
-        const std::size_t first = entry.find_first_not_of(' ', 5);
-        if (first != std::string::npos) {
-            writeStandardOutput(std::string_view(entry).substr(first));
-            writeStandardOutput("\n");
-        }
-        break;
-    }
-    numeric::selectSoftwareArithmetic(state.softwareArithmetic);
-}
-
-struct Attachment {
-    explicit Attachment(pc::Pc& pc) { attachMachine(&pc); }
-    ~Attachment() { attachMachine(nullptr); }
-};
-
-}  // namespace
-
-void writeStandardOutput(std::string_view text) {
-    pc::Pc& pc = machine();
-    for (const char c : text) {
-        if (c == '\n') {
-            dosNewline();
-        } else if (pc.dos.stdoutIsConsole) {
-            pc::biosTeletype(pc.vga, static_cast<std::uint8_t>(c));
-        } else {
-            pc.dos.writeStdout(std::string_view(&c, 1));
-        }
-    }
-}
-
-int runProgram(pc::Pc& pc, ProgramEntry entry) {
-    Attachment attachment(pc);
-    state = State{};
-    setRandomState(kRandomStartState);
-    pc.dos.exitStatus.reset();
-    int status = 0;
-    try {
-        startNumericSettings();
-        state.display = {pc.vga.biosMode, pc.vga.columns, pc.vga.rows, pc.vga.cursorShape};
-        console::reset();
-        entry();
-        endProgram();
-    } catch (const ProgramEnded& end) {
-        status = end.exitStatus;
-    }
-    pc.dos.exitStatus = status;
-    return status;
-}
-
-bool softwareArithmeticRequested() {
-    return state.softwareArithmetic;
-}
-
-void clearScreen() {
-    state.screenUsed = true;
-    pc::Vga& vga = machine().vga;
-    pc::biosClearRows(vga, 0, vga.rows - 1);
-    console::homeCursor();
-}
 
 void allocateArray(numeric::Integer lowerBound, numeric::Integer upperBound,
                    numeric::Integer elementSize, ArrayDescriptor& array,
@@ -164,55 +27,105 @@ void allocateArray(numeric::Integer lowerBound, numeric::Integer upperBound,
     array.elementSize = elementSize;
 }
 
-void endProgram() {
-    state.pending = Pending::none;
-    finish(0, true);
+namespace lifecycle {
+
+int Lifecycle::run(const std::function<void(bool softwareArithmetic)>& body) {
+    pc::Pc& pc = console_.pc();
+    screenUsed_ = false;
+    pc.dos.exitStatus.reset();
+    int status = 0;
+    try {
+        const bool software = startNumericSettings();
+        display_ = {pc.vga.biosMode, pc.vga.columns, pc.vga.rows, pc.vga.cursorShape};
+        console_.reset();
+        editor_.reset();
+        body(software);
+        endProgram();
+    } catch (const EndRequest& request) {
+        status = terminate(request);
+    } catch (const RuntimeError& error) {
+        status = terminate(error);
+    }
+    pc.dos.exitStatus = status;
+    return status;
 }
 
-void terminateProgram(int exitStatus) {
-    finish(exitStatus, true);
+void Lifecycle::clearScreen() {
+    screenUsed_ = true;
+    pc::Vga& vga = console_.pc().vga;
+    pc::biosClearRows(vga, 0, vga.rows - 1);
+    console_.homeCursor();
 }
 
-void endIfHostQuit() {
-    pc::Pc& pc = machine();
-    if (pc.host && pc.host->quitRequested()) finish(0, false);
+bool Lifecycle::startNumericSettings() {
+    for (const std::string& entry : console_.pc().dos.environment) {
+        if (entry.rfind("NO87=", 0) != 0) continue;
+        const std::size_t first = entry.find_first_not_of(' ', 5);
+        if (first != std::string::npos) {
+            console_.writeStandardOutput(std::string_view(entry).substr(first));
+            console_.writeStandardOutput("\n");
+        }
+        return true;
+    }
+    return false;
 }
 
-void reportBreak() {
-    machine().keyboard.flush();
-    state.pending = Pending::breakKey;
-    writeStandardOutput("*Break*");
-    finish(0, true);
+int Lifecycle::terminate(const EndRequest& request) {
+    switch (request.cause) {
+        case EndRequest::Cause::end:
+            return finish(0, false);
+        case EndRequest::Cause::hostQuit:
+            return finish(0, false);
+        case EndRequest::Cause::breakKey:
+            console_.pc().keyboard.flush();
+            console_.writeStandardOutput("*Break*");
+            return finish(0, true);
+    }
+    return finish(0, false);
 }
 
-void reportRuntimeError(ErrorNumber number, CodeAddress address) {
-    state.pending = Pending::error;
+int Lifecycle::terminate(const RuntimeError& error) {
     char location[16];
-    std::snprintf(location, sizeof location, "%04X:%04X", address.segment, address.offset);
-    writeStandardOutput("\n");
-    writeStandardOutput(errorText(number));
-    writeStandardOutput(" in module KLEMTOR  at address ");
-    writeStandardOutput(location);
-    writeStandardOutput("\n");
+    std::snprintf(location, sizeof location, "%04X:%04X", error.address.segment,
+                  error.address.offset);
+    console_.writeStandardOutput("\n");
+    console_.writeStandardOutput(errorText(error.number));
+    console_.writeStandardOutput(" in module KLEMTOR  at address ");
+    console_.writeStandardOutput(location);
+    console_.writeStandardOutput("\n");
     // A failure ends with its error number as the exit status, so scripts can
     // tell it from success.
-    finish(number, true);
+    return finish(error.number, true);
 }
 
-void reportFatalStartError(std::string_view message) {
-    writeStandardOutput("\n");
-    writeStandardOutput(message);
-    writeStandardOutput("\n");
-    finish(kStartFailureStatus, false, false);
+int Lifecycle::finish(int exitStatus, bool wait) {
+    const pc::Dos& dos = console_.pc().dos;
+    if (wait && dos.stdinIsConsole && dos.stdoutIsConsole) keyWait();
+    if (screenUsed_) restoreDisplay();
+    return exitStatus;
 }
 
-void reportSystemFault(std::string_view code, std::string_view text) {
-    writeStandardOutput("\nrun-time error ");
-    writeStandardOutput(code);
-    writeStandardOutput("\n");
-    writeStandardOutput(text);
-    writeStandardOutput("\n");
-    finish(kStartFailureStatus, true);
+void Lifecycle::keyWait() {
+    pc::Pc& pc = console_.pc();
+    console_.writeStandardOutput("\nHit any key to return to system");
+    // The pause before the wait is an empty countdown on the original; a
+    // modern machine gets through it in no time, so it is left out.
+    pc.keyboard.flush();
+    if (pc.host) pc.host->pump(pc);
+    pc.keyboard.flush();
+    if (pc.host && pc.host->waitForKey(pc)) pc.keyboard.read();
+    console_.writeStandardOutput("\n");
 }
 
+void Lifecycle::restoreDisplay() {
+    pc::Vga& vga = console_.pc().vga;
+    if (vga.biosMode != display_.biosMode || vga.columns != display_.columns ||
+        vga.rows != display_.rows)
+        pc::biosSetMode(vga, display_.biosMode);
+    editor_.hideFunctionKeyRow();
+    if (vga.isTextMode()) vga.cursorShape = display_.cursorShape;
+    vga.cursorVisible = true;
+}
+
+}  // namespace lifecycle
 }  // namespace runtime

@@ -2,24 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <source_location>
-#include <string_view>
 
 #include "pc/pc.hpp"
+#include "runtime/console/console.hpp"
+#include "runtime/console/line_editor.hpp"
+#include "runtime/lifecycle/errors.hpp"
 #include "runtime/numeric/numeric.hpp"
 
 namespace runtime {
-
-using ProgramEntry = void (*)();
-
-// Runs a program on the PC: the program start, the entry, and whichever way
-// it ends. Returns the exit status (also left in the PC's DOS state).
-int runProgram(pc::Pc& pc, ProgramEntry entry);
-
-// The first statement of the program: blanks the text screen, homes the
-// cursor, and marks the screen as used.
-void clearScreen();
 
 // One array's storage: a zero-filled block of element size x count bytes.
 struct ArrayDescriptor {
@@ -48,35 +41,49 @@ class Array {
     ArrayDescriptor descriptor_;
 };
 
-// Ends the program normally, with exit status 0.
-[[noreturn]] void endProgram();
+namespace lifecycle {
 
-// The common end of every way out: the key wait after an error or a break
-// when a person is at the console, the display restore, the exit status.
-[[noreturn]] void terminateProgram(int exitStatus);
+// The program's start and its end, whichever way it comes: the end of the
+// program, a run-time error, a break, the end of redirected input or the
+// display closed. The services only throw (errors.hpp); this catches, reports,
+// waits for a key when a person is at the console, restores the display and
+// leaves the exit status.
+class Lifecycle {
+  public:
+    Lifecycle(console::Console& console, console::LineEditor& editor)
+        : console_(console), editor_(editor) {}
 
-// The user closed the display: end at once, without any key wait.
-void endIfHostQuit();
+    // Runs `body` between the program start and the end. The body is told
+    // whether the start asked for the software arithmetic. Returns the exit
+    // status, also left in the PC's DOS state.
+    int run(const std::function<void(bool softwareArithmetic)>& body);
 
-// Ctrl+C or Ctrl+Break at the line editor.
-[[noreturn]] void reportBreak();
+    // The first statement of the program: blanks the text screen, homes the
+    // cursor, and marks the screen as used.
+    void clearScreen();
 
-// The exit status after the start has failed.
-inline constexpr int kStartFailureStatus = 255;
+  private:
+    struct DisplayAtStart {
+        std::uint8_t biosMode = pc::kBiosText80;
+        int columns = 80;
+        int rows = 25;
+        pc::CursorShape cursorShape = pc::CursorShape::underline;
+    };
 
-// A fatal message of the program start ("Far heap corrupt", say): no number,
-// no location, no key wait, and the display is left as it is.
-[[noreturn]] void reportFatalStartError(std::string_view message);
+    bool startNumericSettings();
+    int terminate(const EndRequest& request);
+    int terminate(const RuntimeError& error);
+    // The common end: the key wait after an error or a break when a person
+    // is at the console, the display restore, the exit status.
+    int finish(int exitStatus, bool keyWait);
+    void keyWait();
+    void restoreDisplay();
 
-// A system fault of the start, as its code ("R6000") and its text
-// ("- stack overflow"); no key wait.
-[[noreturn]] void reportSystemFault(std::string_view code, std::string_view text);
+    console::Console& console_;
+    console::LineEditor& editor_;
+    bool screenUsed_ = false;
+    DisplayAtStart display_;
+};
 
-// Writes through DOS standard output: to the display's character output when
-// standard output is the display, else as bytes. "\n" is written as CR LF.
-void writeStandardOutput(std::string_view text);
-
-// Whether the program start selected the software arithmetic.
-bool softwareArithmeticRequested();
-
+}  // namespace lifecycle
 }  // namespace runtime

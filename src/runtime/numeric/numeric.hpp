@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <source_location>
+#include <type_traits>
 
 #include "runtime/numeric/float80.hpp"
 
@@ -22,60 +23,75 @@ using Real = float;            // binary32, what every real variable stores
 
 static_assert(sizeof(Real) == 4 && sizeof(Integer) == 2);
 
-// A value in the working format of every real expression: the 80-bit
-// extended format. With the coprocessor it is held as the host's own extended
-// type, so the hardware path costs no conversions; elsewhere it is the bits.
-// Expressions are written with the operators below, one rounding per
-// operation, in the order written.
-#if STARFIELD_HARDWARE_EXTENDED
-static_assert(sizeof(long double) >= 10, "long double must hold the 80-bit extended format");
-struct Ext {
-    long double native;
+// A value in the working format of every real expression, the 80-bit extended
+// format, in one of two arithmetics that give the same bits. The arithmetic
+// is the value's type: code that computes is written once as a template over
+// it, and the program picks one instantiation at its start (see
+// withArithmetic), so nothing is chosen again per operation and nothing is
+// kept outside the run. Expressions are written with the operators below, one
+// rounding per operation, in the order written.
+
+// The software arithmetic, on the format's bits in integers: on every host,
+// and the one NO87= selects.
+struct SoftwareExt {
+    Float80 bits;
 };
 
+#if STARFIELD_HARDWARE_EXTENDED
+static_assert(sizeof(long double) >= 10, "long double must hold the 80-bit extended format");
+// The coprocessor, held as the host's own extended type so that it costs no
+// conversions.
+struct HardwareExt {
+    long double native;
+};
+inline constexpr bool kHardwareExtended = true;
+#else
+inline constexpr bool kHardwareExtended = false;
+#endif
+
+template <typename E>
+inline constexpr bool isSoftware = std::is_same_v<E, SoftwareExt>;
+
+// The arithmetic of a run without NO87=.
+#if STARFIELD_HARDWARE_EXTENDED
+using DefaultExt = HardwareExt;
+#else
+using DefaultExt = SoftwareExt;
+#endif
+
+// Calls f with a value of the type of the arithmetic chosen (its value means
+// nothing). Without the coprocessor's format the software one is the only one.
+template <typename F>
+decltype(auto) withArithmetic([[maybe_unused]] bool software, F&& f) {
+#if STARFIELD_HARDWARE_EXTENDED
+    if (!software) return f(HardwareExt{});
+#endif
+    return f(SoftwareExt{});
+}
+
 // The value's bits in the x87 layout, and back.
-inline Float80 bitsOf(Ext x) {
+inline Float80 bitsOf(SoftwareExt x) {
+    return x.bits;
+}
+#if STARFIELD_HARDWARE_EXTENDED
+inline Float80 bitsOf(HardwareExt x) {
     Float80 bits;
     std::memcpy(static_cast<void*>(&bits), &x.native, 10);
     return bits;
 }
-inline Ext fromBits(Float80 bits) {
-    Ext x{0};
-    std::memcpy(&x.native, &bits, 10);
-    return x;
-}
-#else
-struct Ext {
-    Float80 bits;
-};
-
-inline Float80 bitsOf(Ext x) {
-    return x.bits;
-}
-inline Ext fromBits(Float80 bits) {
-    return Ext{bits};
-}
 #endif
-
-// Chooses the software arithmetic (true) or the coprocessor (false) for
-// everything computed from then on. The program start makes this choice once
-// per run. On a host without the coprocessor's format the software arithmetic
-// is always used and the call changes nothing.
-void selectSoftwareArithmetic(bool software);
-bool softwareArithmeticSelected();
+template <typename E>
+inline E fromBits(Float80 bits) {
+    if constexpr (isSoftware<E>) {
+        return E{bits};
+    } else {
+        E x{0};
+        std::memcpy(&x.native, &bits, 10);
+        return x;
+    }
+}
 
 namespace detail {
-
-#if STARFIELD_HARDWARE_EXTENDED
-extern bool softwareSelected;
-inline bool software() {
-    return softwareSelected;
-}
-#else
-constexpr bool software() {
-    return true;
-}
-#endif
 
 // Raises the run-time error for an arithmetic fault of an operation.
 [[noreturn]] void raiseFault(Fault fault);
@@ -84,10 +100,10 @@ constexpr bool software() {
 [[noreturn]] void raiseIllegalFunctionCall(const std::source_location& site);
 
 #if STARFIELD_HARDWARE_EXTENDED
-inline Ext checked(long double v) {
+inline HardwareExt checked(long double v) {
     // Operands are always finite, so an infinite result is an overflow.
     if (__builtin_isinf(v)) raiseFault(Fault::overflow);
-    return Ext{v};
+    return HardwareExt{v};
 }
 #endif
 
@@ -112,164 +128,210 @@ inline T orRaise(Faulted<T> result, const std::source_location& site) {
 }
 
 // The software arithmetic behind every operation, out of line. These only
-// compute, leaving the faults to be raised here, and the compiler is told so:
-// it can then keep the choice of arithmetic in a register across them instead
-// of checking it again at every operation of an expression, which cost the
-// hardware path a fifth of its speed.
-[[gnu::const]] Ext softwareFromInteger(std::int64_t n) noexcept;
-[[gnu::const]] Ext softwareLoad(Real r) noexcept;
-[[gnu::const]] Ext softwareFromDouble(double d) noexcept;
-[[gnu::const]] Faulted<Ext> softwareAdd(Ext a, Ext b) noexcept;
-[[gnu::const]] Faulted<Ext> softwareSub(Ext a, Ext b) noexcept;
-[[gnu::const]] Faulted<Ext> softwareMul(Ext a, Ext b) noexcept;
-[[gnu::const]] Faulted<Ext> softwareDiv(Ext a, Ext b) noexcept;
-[[gnu::const]] Ext softwareNegate(Ext a) noexcept;
-[[gnu::const]] int softwareCompare(Ext a, Ext b) noexcept;
-[[gnu::const]] Faulted<Real> softwareStoreReal(Ext x) noexcept;
-[[gnu::const]] Faulted<Integer> softwareRoundToInt(Ext x) noexcept;
-[[gnu::const]] Ext softwareFloor(Ext x) noexcept;
+// compute, leaving the faults to be raised here, and the compiler is told
+// so: it may then share the work of equal operations.
+[[gnu::const]] SoftwareExt softwareFromInteger(std::int64_t n) noexcept;
+[[gnu::const]] SoftwareExt softwareLoad(Real r) noexcept;
+[[gnu::const]] SoftwareExt softwareFromDouble(double d) noexcept;
+[[gnu::const]] Faulted<SoftwareExt> softwareAdd(SoftwareExt a, SoftwareExt b) noexcept;
+[[gnu::const]] Faulted<SoftwareExt> softwareSub(SoftwareExt a, SoftwareExt b) noexcept;
+[[gnu::const]] Faulted<SoftwareExt> softwareMul(SoftwareExt a, SoftwareExt b) noexcept;
+[[gnu::const]] Faulted<SoftwareExt> softwareDiv(SoftwareExt a, SoftwareExt b) noexcept;
+[[gnu::const]] SoftwareExt softwareNegate(SoftwareExt a) noexcept;
+[[gnu::const]] int softwareCompare(SoftwareExt a, SoftwareExt b) noexcept;
+[[gnu::const]] Faulted<Real> softwareStoreReal(SoftwareExt x) noexcept;
+[[gnu::const]] Faulted<Integer> softwareRoundToInt(SoftwareExt x) noexcept;
+[[gnu::const]] SoftwareExt softwareFloor(SoftwareExt x) noexcept;
 // The root of a value known not to be below zero.
-[[gnu::const]] Ext softwareSqrt(Ext x) noexcept;
-[[gnu::const]] bool softwareIsNegative(Ext x) noexcept;
+[[gnu::const]] SoftwareExt softwareSqrt(SoftwareExt x) noexcept;
+[[gnu::const]] bool softwareIsNegative(SoftwareExt x) noexcept;
+[[gnu::const]] bool softwareIsIntegral(SoftwareExt x) noexcept;
+double softwareToDouble(SoftwareExt x, const std::source_location& site);
+
+// x to the power y for y other than 2, the same bits in either arithmetic.
+Float80 powerGeneral(Float80 x, Float80 y, const std::source_location& site);
+// 10 to the power n, n >= 0.
+Float80 powerOfTen(int n, const std::source_location& site);
 
 }  // namespace detail
 
-// Each operation is written once with both of its forms: the software call,
-// and the hardware expression, which is only compiled where the host has the
-// coprocessor's format and only taken while the software one is not selected.
-#if STARFIELD_HARDWARE_EXTENDED
-#define STARFIELD_EXTENDED(softwareCall, hardwareExpression) \
-    if (detail::software()) [[unlikely]]                     \
-        return (softwareCall);                               \
-    return (hardwareExpression)
-#else
-#define STARFIELD_EXTENDED(softwareCall, hardwareExpression) return (softwareCall)
-#endif
-
-inline Ext toReal(Integer n) {
-    STARFIELD_EXTENDED(detail::softwareFromInteger(n), Ext{static_cast<long double>(n)});
-}
 // A Real entering an expression, with its exact value.
-inline Ext load(Real r) {
-    STARFIELD_EXTENDED(detail::softwareLoad(r), Ext{static_cast<long double>(r)});
+template <typename E>
+inline E load(Real r) {
+    if constexpr (isSoftware<E>)
+        return detail::softwareLoad(r);
+    else
+        return E{static_cast<long double>(r)};
 }
-inline Ext fromInt64(std::int64_t n) {
-    STARFIELD_EXTENDED(detail::softwareFromInteger(n), Ext{static_cast<long double>(n)});
+template <typename E>
+inline E fromInt64(std::int64_t n) {
+    if constexpr (isSoftware<E>)
+        return detail::softwareFromInteger(n);
+    else
+        return E{static_cast<long double>(n)};
 }
-inline Ext fromDouble(double d) {
-    STARFIELD_EXTENDED(detail::softwareFromDouble(d), Ext{static_cast<long double>(d)});
+// An Integer entering an expression: exact.
+template <typename E>
+inline E toReal(Integer n) {
+    return fromInt64<E>(n);
 }
-
-inline Ext operator+(Ext a, Ext b) {
-    STARFIELD_EXTENDED(detail::orRaise(detail::softwareAdd(a, b)),
-                       detail::checked(a.native + b.native));
-}
-inline Ext operator-(Ext a, Ext b) {
-    STARFIELD_EXTENDED(detail::orRaise(detail::softwareSub(a, b)),
-                       detail::checked(a.native - b.native));
-}
-inline Ext operator*(Ext a, Ext b) {
-    STARFIELD_EXTENDED(detail::orRaise(detail::softwareMul(a, b)),
-                       detail::checked(a.native * b.native));
-}
-#if STARFIELD_HARDWARE_EXTENDED
-namespace detail {
-inline Ext hardwareDiv(Ext a, Ext b) {
-    if (b.native == 0) raiseFault(a.native == 0 ? Fault::invalid : Fault::divideByZero);
-    return checked(a.native / b.native);
-}
-}  // namespace detail
-#endif
-inline Ext operator/(Ext a, Ext b) {
-    STARFIELD_EXTENDED(detail::orRaise(detail::softwareDiv(a, b)), detail::hardwareDiv(a, b));
-}
-inline Ext operator-(Ext a) {
-    STARFIELD_EXTENDED(detail::softwareNegate(a), Ext{-a.native});
+template <typename E>
+inline E fromDouble(double d) {
+    if constexpr (isSoftware<E>)
+        return detail::softwareFromDouble(d);
+    else
+        return E{static_cast<long double>(d)};
 }
 
-inline bool operator<(Ext a, Ext b) {
-    STARFIELD_EXTENDED(detail::softwareCompare(a, b) < 0, a.native < b.native);
-}
-inline bool operator>(Ext a, Ext b) {
-    STARFIELD_EXTENDED(detail::softwareCompare(a, b) > 0, a.native > b.native);
-}
-inline bool operator<=(Ext a, Ext b) {
-    STARFIELD_EXTENDED(detail::softwareCompare(a, b) <= 0, a.native <= b.native);
-}
-inline bool operator>=(Ext a, Ext b) {
-    STARFIELD_EXTENDED(detail::softwareCompare(a, b) >= 0, a.native >= b.native);
-}
-inline bool operator==(Ext a, Ext b) {
-    STARFIELD_EXTENDED(detail::softwareCompare(a, b) == 0, a.native == b.native);
-}
+// ---- the software arithmetic's operations
 
-#if STARFIELD_HARDWARE_EXTENDED
-namespace detail {
-inline Real hardwareStoreReal(Ext x, const std::source_location& site) {
-    const float stored = static_cast<float>(x.native);
-    if (__builtin_isinf(stored)) raiseFault(Fault::overflow, site);
-    return stored;
+inline SoftwareExt operator+(SoftwareExt a, SoftwareExt b) {
+    return detail::orRaise(detail::softwareAdd(a, b));
 }
-inline Integer hardwareRoundToInt(Ext x, const std::source_location& site) {
-    // The store rounds in the control word's mode, to nearest even; a C++
-    // conversion would truncate, switching the mode twice, which stalls the
-    // pipeline and made frames nearly three times as slow. Beyond the 64-bit range the
-    // store gives the integer indefinite, the most negative value.
-    long long whole;
-    asm("fistpll %0" : "=m"(whole) : "t"(x.native) : "st");
-    if (whole < -32768 || whole > 32767) raiseFault(Fault::invalid, site);
-    return static_cast<Integer>(whole);
+inline SoftwareExt operator-(SoftwareExt a, SoftwareExt b) {
+    return detail::orRaise(detail::softwareSub(a, b));
 }
-}  // namespace detail
-#endif
+inline SoftwareExt operator*(SoftwareExt a, SoftwareExt b) {
+    return detail::orRaise(detail::softwareMul(a, b));
+}
+inline SoftwareExt operator/(SoftwareExt a, SoftwareExt b) {
+    return detail::orRaise(detail::softwareDiv(a, b));
+}
+inline SoftwareExt operator-(SoftwareExt a) {
+    return detail::softwareNegate(a);
+}
+inline bool operator<(SoftwareExt a, SoftwareExt b) {
+    return detail::softwareCompare(a, b) < 0;
+}
+inline bool operator>(SoftwareExt a, SoftwareExt b) {
+    return detail::softwareCompare(a, b) > 0;
+}
+inline bool operator<=(SoftwareExt a, SoftwareExt b) {
+    return detail::softwareCompare(a, b) <= 0;
+}
+inline bool operator>=(SoftwareExt a, SoftwareExt b) {
+    return detail::softwareCompare(a, b) >= 0;
+}
+inline bool operator==(SoftwareExt a, SoftwareExt b) {
+    return detail::softwareCompare(a, b) == 0;
+}
 
 // Storing into a Real: rounded to single precision; error 6 when too large.
-inline Real storeReal(Ext x, const std::source_location& site = std::source_location::current()) {
-    STARFIELD_EXTENDED(detail::orRaise(detail::softwareStoreReal(x), site),
-                       detail::hardwareStoreReal(x, site));
+inline Real storeReal(SoftwareExt x,
+                      const std::source_location& site = std::source_location::current()) {
+    return detail::orRaise(detail::softwareStoreReal(x), site);
 }
-
 // To the nearest Integer, ties to even; error 6 outside -32768..32767.
-inline Integer roundToInt(Ext x,
+inline Integer roundToInt(SoftwareExt x,
                           const std::source_location& site = std::source_location::current()) {
-    STARFIELD_EXTENDED(detail::orRaise(detail::softwareRoundToInt(x), site),
-                       detail::hardwareRoundToInt(x, site));
+    return detail::orRaise(detail::softwareRoundToInt(x), site);
 }
-
 // The greatest integral value not above x.
-inline Ext floorReal(Ext x) {
-    STARFIELD_EXTENDED(detail::softwareFloor(x), Ext{__builtin_floorl(x.native)});
+inline SoftwareExt floorReal(SoftwareExt x) {
+    return detail::softwareFloor(x);
 }
-
 // Error 5 for a negative argument; the root of -0 is -0.
-inline Ext sqrtReal(Ext x, const std::source_location& site = std::source_location::current()) {
-    const bool negative = [&] {
-        STARFIELD_EXTENDED(detail::softwareIsNegative(x), x.native < 0);
-    }();
-    if (negative) detail::raiseIllegalFunctionCall(site);
-    STARFIELD_EXTENDED(detail::softwareSqrt(x), Ext{__builtin_sqrtl(x.native)});
+inline SoftwareExt sqrtReal(SoftwareExt x,
+                            const std::source_location& site = std::source_location::current()) {
+    if (detail::softwareIsNegative(x)) detail::raiseIllegalFunctionCall(site);
+    return detail::softwareSqrt(x);
 }
-
-Ext powRealGeneral(Ext x, Ext y, const std::source_location& site);
-
-// x to the power y. Error 5 for a negative base with a fractional exponent and
-// for a zero base with a negative exponent.
-inline Ext powReal(Ext x, Ext y,
-                   const std::source_location& site = std::source_location::current()) {
-    // The program only ever squares.
-    if (y == toReal(2)) return x * x;
-    return powRealGeneral(x, y, site);
-}
-
 // The value rounded to double, for the console's number conversion; error 6
 // when it is beyond the largest double.
-double toDouble(Ext x, const std::source_location& site = std::source_location::current());
+inline double toDouble(SoftwareExt x,
+                       const std::source_location& site = std::source_location::current()) {
+    return detail::softwareToDouble(x, site);
+}
+// Whether x is a whole number.
+inline bool isIntegral(SoftwareExt x) {
+    return detail::softwareIsIntegral(x);
+}
+
+// ---- the coprocessor's
+
+#if STARFIELD_HARDWARE_EXTENDED
+inline HardwareExt operator+(HardwareExt a, HardwareExt b) {
+    return detail::checked(a.native + b.native);
+}
+inline HardwareExt operator-(HardwareExt a, HardwareExt b) {
+    return detail::checked(a.native - b.native);
+}
+inline HardwareExt operator*(HardwareExt a, HardwareExt b) {
+    return detail::checked(a.native * b.native);
+}
+inline HardwareExt operator/(HardwareExt a, HardwareExt b) {
+    if (b.native == 0) detail::raiseFault(a.native == 0 ? Fault::invalid : Fault::divideByZero);
+    return detail::checked(a.native / b.native);
+}
+inline HardwareExt operator-(HardwareExt a) {
+    return HardwareExt{-a.native};
+}
+inline bool operator<(HardwareExt a, HardwareExt b) {
+    return a.native < b.native;
+}
+inline bool operator>(HardwareExt a, HardwareExt b) {
+    return a.native > b.native;
+}
+inline bool operator<=(HardwareExt a, HardwareExt b) {
+    return a.native <= b.native;
+}
+inline bool operator>=(HardwareExt a, HardwareExt b) {
+    return a.native >= b.native;
+}
+inline bool operator==(HardwareExt a, HardwareExt b) {
+    return a.native == b.native;
+}
+
+inline Real storeReal(HardwareExt x,
+                      const std::source_location& site = std::source_location::current()) {
+    const float stored = static_cast<float>(x.native);
+    if (__builtin_isinf(stored)) detail::raiseFault(Fault::overflow, site);
+    return stored;
+}
+inline Integer roundToInt(HardwareExt x,
+                          const std::source_location& site = std::source_location::current()) {
+    // The store rounds in the control word's mode, to nearest even; a C++
+    // conversion would truncate, switching the mode twice, which stalls the
+    // pipeline and made frames nearly three times as slow. Beyond the 64-bit
+    // range the store gives the integer indefinite, the most negative value.
+    long long whole;
+    asm("fistpll %0" : "=m"(whole) : "t"(x.native) : "st");
+    if (whole < -32768 || whole > 32767) detail::raiseFault(Fault::invalid, site);
+    return static_cast<Integer>(whole);
+}
+inline HardwareExt floorReal(HardwareExt x) {
+    return HardwareExt{__builtin_floorl(x.native)};
+}
+inline HardwareExt sqrtReal(HardwareExt x,
+                            const std::source_location& site = std::source_location::current()) {
+    if (x.native < 0) detail::raiseIllegalFunctionCall(site);
+    return HardwareExt{__builtin_sqrtl(x.native)};
+}
+inline double toDouble(HardwareExt x,
+                       const std::source_location& site = std::source_location::current()) {
+    const double d = static_cast<double>(x.native);
+    if (__builtin_isinf(d)) detail::raiseFault(Fault::overflow, site);
+    return d;
+}
+inline bool isIntegral(HardwareExt x) {
+    return __builtin_floorl(x.native) == x.native;
+}
+#endif
+
+// x to the power y. Error 5 for a negative base with a fractional exponent
+// and for a zero base with a negative exponent.
+template <typename E>
+inline E powReal(E x, E y, const std::source_location& site = std::source_location::current()) {
+    // The program only ever squares.
+    if (y == toReal<E>(2)) return x * x;
+    return fromBits<E>(detail::powerGeneral(bitsOf(x), bitsOf(y), site));
+}
 
 // 10 to the power n (n >= 0), rounded once to the extended format, the same
 // bits on every host; error 6 beyond the format's range (n > 4932).
-Ext powerOfTen(int n, const std::source_location& site = std::source_location::current());
-
-// Whether x is a whole number.
-bool isIntegral(Ext x);
+template <typename E>
+inline E powerOfTen(int n, const std::source_location& site = std::source_location::current()) {
+    return fromBits<E>(detail::powerOfTen(n, site));
+}
 
 }  // namespace numeric

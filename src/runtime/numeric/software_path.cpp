@@ -9,69 +9,80 @@ namespace {
 
 using BinaryOperation = Float80 (*)(Float80, Float80, Fault&) noexcept;
 
-Faulted<Ext> apply(BinaryOperation operation, Ext a, Ext b) {
+Faulted<SoftwareExt> apply(BinaryOperation operation, SoftwareExt a, SoftwareExt b) {
     Fault fault = Fault::none;
     const Float80 result = operation(bitsOf(a), bitsOf(b), fault);
-    return {fromBits(result), fault};
+    return {fromBits<SoftwareExt>(result), fault};
 }
 
 }  // namespace
 
-Ext softwareFromInteger(std::int64_t n) noexcept {
-    return fromBits(soft::fromInt64(n));
+SoftwareExt softwareFromInteger(std::int64_t n) noexcept {
+    return fromBits<SoftwareExt>(soft::fromInt64(n));
 }
-Ext softwareLoad(Real r) noexcept {
-    return fromBits(soft::fromFloat(r));
+SoftwareExt softwareLoad(Real r) noexcept {
+    return fromBits<SoftwareExt>(soft::fromFloat(r));
 }
-Ext softwareFromDouble(double d) noexcept {
-    return fromBits(soft::fromDouble(d));
+SoftwareExt softwareFromDouble(double d) noexcept {
+    return fromBits<SoftwareExt>(soft::fromDouble(d));
 }
 
-Faulted<Ext> softwareAdd(Ext a, Ext b) noexcept {
+Faulted<SoftwareExt> softwareAdd(SoftwareExt a, SoftwareExt b) noexcept {
     return apply(soft::add, a, b);
 }
-Faulted<Ext> softwareSub(Ext a, Ext b) noexcept {
+Faulted<SoftwareExt> softwareSub(SoftwareExt a, SoftwareExt b) noexcept {
     return apply(soft::sub, a, b);
 }
-Faulted<Ext> softwareMul(Ext a, Ext b) noexcept {
+Faulted<SoftwareExt> softwareMul(SoftwareExt a, SoftwareExt b) noexcept {
     return apply(soft::mul, a, b);
 }
-Faulted<Ext> softwareDiv(Ext a, Ext b) noexcept {
+Faulted<SoftwareExt> softwareDiv(SoftwareExt a, SoftwareExt b) noexcept {
     return apply(soft::div, a, b);
 }
 
-Ext softwareNegate(Ext a) noexcept {
-    return fromBits(soft::negate(bitsOf(a)));
+SoftwareExt softwareNegate(SoftwareExt a) noexcept {
+    return fromBits<SoftwareExt>(soft::negate(bitsOf(a)));
 }
 
-int softwareCompare(Ext a, Ext b) noexcept {
+int softwareCompare(SoftwareExt a, SoftwareExt b) noexcept {
     return soft::compare(bitsOf(a), bitsOf(b));
 }
 
-Faulted<Real> softwareStoreReal(Ext x) noexcept {
+Faulted<Real> softwareStoreReal(SoftwareExt x) noexcept {
     Fault fault = Fault::none;
     const float stored = soft::toFloat(bitsOf(x), fault);
     return {stored, fault};
 }
 
-Faulted<Integer> softwareRoundToInt(Ext x) noexcept {
+Faulted<Integer> softwareRoundToInt(SoftwareExt x) noexcept {
     Fault fault = Fault::none;
     const std::int64_t whole = soft::toInt64(soft::roundToIntegral(bitsOf(x)), fault);
     if (fault != Fault::none || whole < -32768 || whole > 32767) return {0, Fault::invalid};
     return {static_cast<Integer>(whole), Fault::none};
 }
 
-Ext softwareFloor(Ext x) noexcept {
-    return fromBits(soft::floorIntegral(bitsOf(x)));
+SoftwareExt softwareFloor(SoftwareExt x) noexcept {
+    return fromBits<SoftwareExt>(soft::floorIntegral(bitsOf(x)));
 }
 
-Ext softwareSqrt(Ext x) noexcept {
+SoftwareExt softwareSqrt(SoftwareExt x) noexcept {
     Fault fault = Fault::none;
-    return fromBits(soft::sqrt(bitsOf(x), fault));
+    return fromBits<SoftwareExt>(soft::sqrt(bitsOf(x), fault));
 }
 
-bool softwareIsNegative(Ext x) noexcept {
+bool softwareIsNegative(SoftwareExt x) noexcept {
     return soft::isNegative(bitsOf(x));
+}
+
+bool softwareIsIntegral(SoftwareExt x) noexcept {
+    return soft::isIntegral(bitsOf(x));
+}
+
+double softwareToDouble(SoftwareExt x, const std::source_location& site) {
+    Fault fault = Fault::none;
+    const double d = soft::toDouble(bitsOf(x), fault);
+    if (fault != Fault::none) raiseFault(fault, site);
+    return d;
 }
 
 }  // namespace numeric::detail

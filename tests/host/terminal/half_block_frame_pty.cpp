@@ -6,9 +6,7 @@
 #include "app/starfield.hpp"
 #include "host/terminal/terminal_host.hpp"
 #include "host/terminal/vterm_pty.hpp"
-#include "runtime/display/display.hpp"
-#include "runtime/machine.hpp"
-#include "runtime/random/random.hpp"
+#include "runtime/runtime.hpp"
 
 namespace {
 
@@ -40,18 +38,18 @@ TEST(HalfBlockFrame, The200thFrameIsWhatThePictureImplies) {
 
     pc::Pc pc;
     pc.host = terminal.get();
-    runtime::attachMachine(&pc);
-    runtime::setRandomState(runtime::kRandomStartState);
-    runtime::setScreenMode(13);
+    runtime::Runtime rt(pc);
+    using Ext = numeric::DefaultExt;
+    rt.setScreenMode(13);
     app::StarTable stars;
-    app::allocateStars(stars, kStars - 1);
+    app::allocateStars(rt, stars, kStars - 1);
     for (app::Integer i = 0; i < kStars; ++i) {
-        app::spawn(stars, i);
-        app::setInitialDepth(stars, i);
+        app::spawn<Ext>(rt, stars, i);
+        app::setInitialDepth<Ext>(stars, i);
     }
-    app::writePaletteRamp(kStars);
+    app::writePaletteRamp<Ext>(rt, kStars);
     for (int frame = 1; frame <= 200; ++frame) {
-        app::drawFrame(stars, kStars - 1);
+        app::drawFrame<Ext>(rt, stars, kStars - 1);
         terminal->frameDone(pc);
     }
     ASSERT_TRUE(terminal->showNow(pc, 10000));
@@ -83,7 +81,6 @@ TEST(HalfBlockFrame, The200thFrameIsWhatThePictureImplies) {
     }
     EXPECT_EQ(mismatches, 0);
     terminal->shutdown(pc);
-    runtime::attachMachine(nullptr);
 }
 
 }  // namespace
