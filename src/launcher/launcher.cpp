@@ -13,7 +13,7 @@
 #include "app/starfield.hpp"
 #include "host/final_screen.hpp"
 #include "host/host_base.hpp"
-#include "host/options.hpp"
+#include "launcher/options.hpp"
 #include "pc/pc.hpp"
 #include "runtime/lifecycle/lifecycle.hpp"
 
@@ -97,7 +97,8 @@ std::unique_ptr<HostBase> makeHost(const Options& options, const RunSettings& se
 #if STARFIELD_WITH_WINDOW
     if (choice == DisplayChoice::window ||
         (choice == DisplayChoice::automatic && graphicalSession())) {
-        if (auto h = window::createWindowHost(options, settings, whyNot)) return h;
+        const window::WindowSettings window{options.scale, options.fullscreen, options.aspect};
+        if (auto h = window::createWindowHost(window, settings, whyNot)) return h;
         if (choice == DisplayChoice::window) {
             error = "cannot open a window: " + whyNot;
             return nullptr;
@@ -113,7 +114,8 @@ std::unique_ptr<HostBase> makeHost(const Options& options, const RunSettings& se
 #if STARFIELD_WITH_TERMINAL
     if (choice == DisplayChoice::terminal ||
         (choice == DisplayChoice::automatic && controllingTerminal())) {
-        if (auto h = terminal::createTerminalHost(options, settings, whyNot)) return h;
+        const terminal::TerminalSettings terminal{options.terminalGraphics};
+        if (auto h = terminal::createTerminalHost(terminal, settings, whyNot)) return h;
         if (choice == DisplayChoice::terminal) {
             error = "cannot use the terminal: " + whyNot;
             return nullptr;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "host/host_base.hpp"
-#include "host/keys_text.hpp"
+#include "launcher/keys_text.hpp"
 #include "pc/pc.hpp"
 #include "runtime/lifecycle/errors.hpp"
 #include "runtime/machine.hpp"
@@ -36,7 +36,7 @@ inline int runtimeErrorOf(const std::function<void()>& fn) {
 
 // Types the keys of a --keys text into the keyboard.
 inline void typeKeys(pc::Pc& pc, std::string_view text) {
-    auto parsed = host::parseKeysText(text);
+    auto parsed = launcher::parseKeysText(text);
     ASSERT_TRUE(std::holds_alternative<std::vector<pc::KeyPress>>(parsed))
         << std::get<std::string>(parsed);
     for (const pc::KeyPress& key : std::get<std::vector<pc::KeyPress>>(parsed))

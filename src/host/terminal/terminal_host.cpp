@@ -279,7 +279,8 @@ void TerminalHost::shutdown(pc::Pc&) {
     device_->giveBack();
 }
 
-std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path, const Options& options,
+std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path,
+                                                   const TerminalSettings& terminal,
                                                    const RunSettings& settings,
                                                    std::string& whyNot) {
     const Environment environment = Environment::current();
@@ -319,15 +320,14 @@ std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path, cons
                 early.push_back(item.key);
         }
     }
-    const Capabilities capabilities =
-        decideCapabilities(answers, environment, options.terminalGraphics);
+    const Capabilities capabilities = decideCapabilities(answers, environment, terminal.graphics);
     return std::make_unique<TerminalHost>(settings, std::move(device), capabilities,
                                           std::move(decoder), dialect, std::move(early));
 }
 
-std::unique_ptr<HostBase> createTerminalHost(const Options& options, const RunSettings& settings,
-                                             std::string& whyNot) {
-    return createTerminalHostOn("/dev/tty", options, settings, whyNot);
+std::unique_ptr<HostBase> createTerminalHost(const TerminalSettings& terminal,
+                                             const RunSettings& settings, std::string& whyNot) {
+    return createTerminalHostOn("/dev/tty", terminal, settings, whyNot);
 }
 
 }  // namespace host::terminal

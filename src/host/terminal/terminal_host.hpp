@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "host/host_base.hpp"
-#include "host/options.hpp"
 #include "host/terminal/capabilities.hpp"
 #include "host/terminal/key_decoder.hpp"
 #include "host/terminal/output_queue.hpp"
 #include "host/terminal/screen_layout.hpp"
 #include "host/terminal/terminal_device.hpp"
+#include "host/terminal/terminal_settings.hpp"
 
 namespace host::terminal {
 
@@ -81,11 +81,12 @@ class TerminalHost : public HostBase {
 
 // The terminal host on the controlling terminal, or nothing (with the
 // reason) when there is none to use.
-std::unique_ptr<HostBase> createTerminalHost(const Options& options, const RunSettings& settings,
-                                             std::string& whyNot);
+std::unique_ptr<HostBase> createTerminalHost(const TerminalSettings& terminal,
+                                             const RunSettings& settings, std::string& whyNot);
 
 // The same on a terminal named by its path (a pseudo-terminal in tests).
-std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path, const Options& options,
+std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path,
+                                                   const TerminalSettings& terminal,
                                                    const RunSettings& settings,
                                                    std::string& whyNot);
 

@@ -57,11 +57,11 @@ std::string claimScreenshotName(std::string& error) {
 
 class WindowHost final : public HostBase {
   public:
-    WindowHost(const RunSettings& settings, const Options& options)
+    WindowHost(const RunSettings& settings, const WindowSettings& window)
         : HostBase(settings),
-          aspect_(options.aspect),
-          scale_(options.scale),
-          fullscreen_(options.fullscreen),
+          aspect_(window.aspect),
+          scale_(window.scale),
+          fullscreen_(window.fullscreen),
           start_(Clock::now()) {}
 
     ~WindowHost() override { close(); }
@@ -437,9 +437,9 @@ void WindowHost::saveScreenshot(const Rect& area) {
 
 }  // namespace
 
-std::unique_ptr<HostBase> createWindowHost(const Options& options, const RunSettings& settings,
-                                           std::string& whyNot) {
-    auto host = std::make_unique<WindowHost>(settings, options);
+std::unique_ptr<HostBase> createWindowHost(const WindowSettings& window,
+                                           const RunSettings& settings, std::string& whyNot) {
+    auto host = std::make_unique<WindowHost>(settings, window);
     if (!host->open(whyNot)) return nullptr;
     return host;
 }

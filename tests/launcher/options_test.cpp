@@ -1,26 +1,26 @@
-#include "host/options.hpp"
+#include "launcher/options.hpp"
 
 #include <gtest/gtest.h>
 
-#include "host/keys_text.hpp"
+#include "launcher/keys_text.hpp"
 #include "pc/key_table.hpp"
 
 namespace {
 
-using host::parseOptions;
+using launcher::parseOptions;
 
 TEST(Options, GoodCommandLines) {
     auto parsed = parseOptions({"--display=none", "--keys=12\\r{F1}", "--frames=50", "--fps=max",
                                 "--screenshot=a.png", "--aspect=square", "--scale", "3"});
-    ASSERT_TRUE(std::holds_alternative<host::Options>(parsed)) << std::get<std::string>(parsed);
-    const auto& o = std::get<host::Options>(parsed);
-    EXPECT_EQ(o.display, host::DisplayChoice::none);
+    ASSERT_TRUE(std::holds_alternative<launcher::Options>(parsed)) << std::get<std::string>(parsed);
+    const auto& o = std::get<launcher::Options>(parsed);
+    EXPECT_EQ(o.display, launcher::DisplayChoice::none);
     EXPECT_TRUE(o.keysGiven);
     EXPECT_EQ(o.keys.size(), 4u);
     EXPECT_EQ(o.frames, 50);
     EXPECT_TRUE(o.unpaced);
     EXPECT_EQ(o.screenshotPath, "a.png");
-    EXPECT_EQ(o.aspect, host::Aspect::square);
+    EXPECT_EQ(o.aspect, host::window::Aspect::square);
     EXPECT_EQ(o.scale, 3);
 }
 
@@ -44,7 +44,7 @@ TEST(Options, BadOptionsNameWhatIsWrong) {
 }
 
 TEST(KeysText, EscapesAndNames) {
-    auto parsed = host::parseKeysText(
+    auto parsed = launcher::parseKeysText(
         "a\\r\\e\\t\\b\\\\\\{\\x41{Ctrl+Left}{Ctrl+C}{Ctrl+Break}{Ins}{F12}{Alt+X}");
     ASSERT_TRUE(std::holds_alternative<std::vector<pc::KeyPress>>(parsed))
         << std::get<std::string>(parsed);

@@ -7,11 +7,11 @@
 
 #include "pc/keyboard_bios.hpp"
 
-namespace host {
+namespace launcher {
 
 // The key presses a --keys text types: characters, the escapes \r \e \t \b
 // \\ \{ \xNN, and {Name} for keys without a character. On a bad escape or
 // an unknown name, the message says which.
 std::variant<std::vector<pc::KeyPress>, std::string> parseKeysText(std::string_view text);
 
-}  // namespace host
+}  // namespace launcher

@@ -1,8 +1,8 @@
-#include "host/keys_text.hpp"
+#include "launcher/keys_text.hpp"
 
 #include "pc/key_table.hpp"
 
-namespace host {
+namespace launcher {
 namespace {
 
 pc::KeyPress keyForCharacter(std::uint8_t c) {
@@ -76,4 +76,4 @@ std::variant<std::vector<pc::KeyPress>, std::string> parseKeysText(std::string_v
     return keys;
 }
 
-}  // namespace host
+}  // namespace launcher

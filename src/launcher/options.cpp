@@ -1,11 +1,14 @@
-#include "host/options.hpp"
+#include "launcher/options.hpp"
 
 #include <charconv>
 
-#include "host/keys_text.hpp"
+#include "launcher/keys_text.hpp"
 
-namespace host {
+namespace launcher {
 namespace {
+
+using host::terminal::TerminalGraphics;
+using host::window::Aspect;
 
 bool parseInt(const std::string& text, long min, long max, long& out) {
     long value = 0;
@@ -157,4 +160,4 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
     return o;
 }
 
-}  // namespace host
+}  // namespace launcher

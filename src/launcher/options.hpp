@@ -5,13 +5,13 @@
 #include <variant>
 #include <vector>
 
+#include "host/terminal/terminal_settings.hpp"
+#include "host/window/window_settings.hpp"
 #include "pc/keyboard_bios.hpp"
 
-namespace host {
+namespace launcher {
 
 enum class DisplayChoice { automatic, window, terminal, none };
-enum class Aspect { fourThree, square };
-enum class TerminalGraphics { automatic, halfblock, kitty, colour256 };
 
 // The launcher's options: how the PC is presented, never what the program does.
 struct Options {
@@ -26,8 +26,8 @@ struct Options {
     std::string recordPath;
     int scale = 0;  // 0: the host picks
     bool fullscreen = false;
-    Aspect aspect = Aspect::fourThree;
-    TerminalGraphics terminalGraphics = TerminalGraphics::automatic;
+    host::window::Aspect aspect = host::window::Aspect::fourThree;
+    host::terminal::TerminalGraphics terminalGraphics = host::terminal::TerminalGraphics::automatic;
     bool help = false;
     bool version = false;
 };
@@ -37,4 +37,4 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
 
 std::string usageText();
 
-}  // namespace host
+}  // namespace launcher
