@@ -2,9 +2,9 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "host/result.hpp"
 #include "host/terminal/terminal_settings.hpp"
 #include "host/window/window_settings.hpp"
 #include "pc/keyboard_bios.hpp"
@@ -33,7 +33,7 @@ struct Options {
 };
 
 // Parses the command line; on a bad option or value, the one-line message.
-std::variant<Options, std::string> parseOptions(const std::vector<std::string>& args);
+host::Result<Options> parseOptions(const std::vector<std::string>& args);
 
 std::string usageText();
 

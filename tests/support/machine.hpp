@@ -37,10 +37,8 @@ inline int runtimeErrorOf(const std::function<void()>& fn) {
 // Types the keys of a --keys text into the keyboard.
 inline void typeKeys(pc::Pc& pc, std::string_view text) {
     auto parsed = launcher::parseKeysText(text);
-    ASSERT_TRUE(std::holds_alternative<std::vector<pc::KeyPress>>(parsed))
-        << std::get<std::string>(parsed);
-    for (const pc::KeyPress& key : std::get<std::vector<pc::KeyPress>>(parsed))
-        pc.keyboard.press(key);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    for (const pc::KeyPress& key : *parsed) pc.keyboard.press(key);
 }
 
 // The text of one row of the screen (0-based), trailing blanks removed.

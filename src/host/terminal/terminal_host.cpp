@@ -279,17 +279,15 @@ void TerminalHost::shutdown(pc::Pc&) {
     device_->giveBack();
 }
 
-std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path,
-                                                   const TerminalSettings& terminal,
-                                                   const RunSettings& settings,
-                                                   std::string& whyNot) {
+Result<std::unique_ptr<TerminalHost>> createTerminalHostOn(const std::string& path,
+                                                           const TerminalSettings& terminal,
+                                                           const RunSettings& settings) {
     const Environment environment = Environment::current();
-    if (environment.term == "dumb") {
-        whyNot = "the terminal (TERM=dumb) cannot place the cursor";
-        return nullptr;
-    }
-    auto device = TerminalDevice::open(path, whyNot);
-    if (!device) return nullptr;
+    if (environment.term == "dumb")
+        return failure("the terminal (TERM=dumb) cannot place the cursor");
+    auto opened = TerminalDevice::open(path);
+    if (!opened) return failure(opened.error());
+    std::unique_ptr<TerminalDevice> device = std::move(opened).value();
     const Dialect dialect = dialectForTerm(environment.term);
     device->take(basicEnterBytes(dialect), basicLeaveBytes(dialect, false, false));
 
@@ -325,9 +323,9 @@ std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path,
                                           std::move(decoder), dialect, std::move(early));
 }
 
-std::unique_ptr<HostBase> createTerminalHost(const TerminalSettings& terminal,
-                                             const RunSettings& settings, std::string& whyNot) {
-    return createTerminalHostOn("/dev/tty", terminal, settings, whyNot);
+Result<std::unique_ptr<HostBase>> createTerminalHost(const TerminalSettings& terminal,
+                                                     const RunSettings& settings) {
+    return createTerminalHostOn("/dev/tty", terminal, settings);
 }
 
 }  // namespace host::terminal

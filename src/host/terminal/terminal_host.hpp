@@ -79,15 +79,13 @@ class TerminalHost : public HostBase {
     Dialect dialect_;
 };
 
-// The terminal host on the controlling terminal, or nothing (with the
-// reason) when there is none to use.
-std::unique_ptr<HostBase> createTerminalHost(const TerminalSettings& terminal,
-                                             const RunSettings& settings, std::string& whyNot);
+// The terminal host on the controlling terminal, or why there is none to use.
+Result<std::unique_ptr<HostBase>> createTerminalHost(const TerminalSettings& terminal,
+                                                     const RunSettings& settings);
 
 // The same on a terminal named by its path (a pseudo-terminal in tests).
-std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path,
-                                                   const TerminalSettings& terminal,
-                                                   const RunSettings& settings,
-                                                   std::string& whyNot);
+Result<std::unique_ptr<TerminalHost>> createTerminalHostOn(const std::string& path,
+                                                           const TerminalSettings& terminal,
+                                                           const RunSettings& settings);
 
 }  // namespace host::terminal

@@ -32,10 +32,9 @@ TEST(HalfBlockFrame, The200thFrameIsWhatThePictureImplies) {
     constexpr int kColumns = 160, kRows = 50, kStars = 1760;
     VtermPty t(kColumns, kRows);
     const host::terminal::TerminalSettings settings{host::terminal::TerminalGraphics::halfblock};
-    std::string whyNot;
-    auto terminal =
-        host::terminal::createTerminalHostOn(t.slavePath(), settings, host::RunSettings{}, whyNot);
-    ASSERT_TRUE(terminal) << whyNot;
+    auto made = host::terminal::createTerminalHostOn(t.slavePath(), settings, host::RunSettings{});
+    ASSERT_TRUE(made.ok()) << made.error();
+    const auto terminal = std::move(made).value();
 
     pc::Pc pc;
     pc.host = terminal.get();
