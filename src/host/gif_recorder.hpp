@@ -27,8 +27,6 @@ class GifRecorder {
     // Completes the file, or says what kept it from being written.
     Result<void> finish();
 
-    long frames() const { return frames_; }
-
   private:
     void fail(const std::string& what, int error);
     // The delay of a frame in hundredths of a second, chosen so that the

@@ -14,16 +14,11 @@
 #include "app/starfield.hpp"
 #include "host/final_screen.hpp"
 #include "host/host_base.hpp"
+#include "host/terminal/terminal_host.hpp"
+#include "host/window/window_host.hpp"
 #include "launcher/options.hpp"
 #include "pc/pc.hpp"
 #include "runtime/lifecycle/lifecycle.hpp"
-
-#if STARFIELD_WITH_WINDOW
-#include "host/window/window_host.hpp"
-#endif
-#if STARFIELD_WITH_TERMINAL
-#include "host/terminal/terminal_host.hpp"
-#endif
 
 #ifndef STARFIELD_VERSION
 #define STARFIELD_VERSION "dev"
@@ -105,7 +100,6 @@ bool controllingTerminal() {
 // The host for the chosen display; for auto the first that can be had.
 Result<std::unique_ptr<HostBase>> makeHost(const Options& options, const RunSettings& settings) {
     const DisplayChoice choice = options.display;
-#if STARFIELD_WITH_WINDOW
     if (choice == DisplayChoice::window ||
         (choice == DisplayChoice::automatic && graphicalSession())) {
         const window::WindowSettings window{options.scale, options.fullscreen, options.aspect};
@@ -114,12 +108,6 @@ Result<std::unique_ptr<HostBase>> makeHost(const Options& options, const RunSett
         if (choice == DisplayChoice::window)
             return failure("cannot open a window: " + host.error());
     }
-#else
-    if (choice == DisplayChoice::window)
-        return failure("--display=window is not available in this build");
-    (void)graphicalSession;
-#endif
-#if STARFIELD_WITH_TERMINAL
     if (choice == DisplayChoice::terminal ||
         (choice == DisplayChoice::automatic && controllingTerminal())) {
         const terminal::TerminalSettings terminal{options.terminalGraphics};
@@ -128,11 +116,6 @@ Result<std::unique_ptr<HostBase>> makeHost(const Options& options, const RunSett
         if (choice == DisplayChoice::terminal)
             return failure("cannot use the terminal: " + host.error());
     }
-#else
-    if (choice == DisplayChoice::terminal)
-        return failure("--display=terminal is not available in this build");
-    (void)controllingTerminal;
-#endif
     // Headless runs as fast as they can unless --fps asks otherwise.
     RunSettings headless = settings;
     headless.fps = options.fpsGiven && !options.unpaced ? options.fps : 0;

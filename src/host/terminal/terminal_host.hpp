@@ -35,9 +35,6 @@ class TerminalHost : public HostBase {
     // all of it. False when that took longer than the time given.
     bool showNow(pc::Pc& pc, int milliseconds);
 
-    const Capabilities& capabilities() const { return capabilities_; }
-    std::size_t bytesWritten() const { return output_.totalWritten(); }
-
   protected:
     void presentFrame(pc::Pc& pc) override;
 
