@@ -2,6 +2,7 @@
 
 #include "host/cp437.hpp"
 #include "host/text_cells.hpp"
+#include "host/utf8.hpp"
 
 namespace host {
 

@@ -7,6 +7,7 @@
 #include "host/cp437.hpp"
 #include "host/final_screen.hpp"
 #include "host/terminal/screen_layout.hpp"
+#include "host/utf8.hpp"
 #include "host/window/display_frame.hpp"
 #include "pc/video_bios.hpp"
 
