@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace host {
 
@@ -10,6 +9,5 @@ namespace host {
 char32_t cp437ToUnicode(std::uint8_t code);
 // The code whose symbol is this character, if any.
 int unicodeToCp437(char32_t c);
-void appendUtf8(std::string& out, char32_t c);
 
 }  // namespace host

@@ -97,7 +97,7 @@ void GifRecorder::addFrame(const std::array<std::uint8_t, pc::kPictureBytes>& pi
     ++frames_;
 }
 
-std::string GifRecorder::finish() {
+Result<void> GifRecorder::finish() {
     if (gif_) {
         int error = 0;
         const int result = EGifCloseFile(gif_, &error);
@@ -105,9 +105,10 @@ std::string GifRecorder::finish() {
         if (result == GIF_ERROR && error_.empty())
             error_ = "cannot write " + path_ + " (" + GifErrorString(error) + ")";
     } else if (frames_ == 0 && error_.empty()) {
-        return "no frame was drawn, so no recording was written";
+        return failure("no frame was drawn, so no recording was written");
     }
-    return error_;
+    if (!error_.empty()) return failure(error_);
+    return {};
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/result.hpp"
 #include "pc/vga.hpp"
 
 struct GifFileType;
@@ -23,10 +24,8 @@ class GifRecorder {
     void addFrame(const std::array<std::uint8_t, pc::kPictureBytes>& picture,
                   const std::array<pc::Rgb6, 256>& palette);
 
-    // Completes the file. Returns what went wrong, empty when all went well.
-    std::string finish();
-
-    long frames() const { return frames_; }
+    // Completes the file, or says what kept it from being written.
+    Result<void> finish();
 
   private:
     void fail(const std::string& what, int error);

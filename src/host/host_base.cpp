@@ -43,19 +43,23 @@ void HostBase::frameDone(pc::Pc& pc) {
         pc.keyboard.press(pc::KeyPress{' ', 0x39});
 }
 
-std::string HostBase::writeOutputs() {
+Result<void> HostBase::writeOutputs() {
     std::string problems;
+    const auto note = [&problems](const std::string& problem) {
+        problems += (problems.empty() ? "" : "\n") + problem;
+    };
     if (!settings_.screenshotPath.empty()) {
         if (!haveSnapshot_)
-            problems += "no frame was drawn, so no screenshot was written\n";
-        else if (auto error =
+            note("no frame was drawn, so no screenshot was written");
+        else if (const Result<void> written =
                      writeIndexedPng(settings_.screenshotPath, snapshotPicture_, snapshotPalette_);
-                 !error.empty())
-            problems += error + "\n";
+                 !written)
+            note(written.error());
     }
     if (recorder_)
-        if (const std::string error = recorder_->finish(); !error.empty()) problems += error + "\n";
-    return problems;
+        if (const Result<void> finished = recorder_->finish(); !finished) note(finished.error());
+    if (!problems.empty()) return failure(problems);
+    return {};
 }
 
 bool HeadlessHost::waitForKey(pc::Pc& pc) {

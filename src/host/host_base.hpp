@@ -3,11 +3,13 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "host/gif_recorder.hpp"
+#include "host/result.hpp"
 #include "pc/host.hpp"
 #include "pc/vga.hpp"
 
@@ -50,9 +52,13 @@ class HostBase : public pc::Host {
         recorder_ = std::make_unique<GifRecorder>(path, fps);
     }
 
-    // Writes what the run was asked to leave behind. Returns the problems,
-    // one line each; empty when all went well.
-    std::string writeOutputs();
+    // Writes what the run was asked to leave behind; the error has a line
+    // for each thing that could not be written.
+    Result<void> writeOutputs();
+
+    // Where the problems go that do not end the run (a screenshot the window
+    // could not save); without a place to go they are dropped.
+    void reportProblemsTo(std::function<void(const Error&)> report) { report_ = std::move(report); }
 
     // After the run: gives the screen back (closes the window, restores the
     // terminal). Called once, before the launcher prints the final text.
@@ -66,6 +72,10 @@ class HostBase : public pc::Host {
     // Shows the frame that has just been drawn.
     virtual void presentFrame(pc::Pc&) {}
 
+    void reportProblem(const Error& error) const {
+        if (report_) report_(error);
+    }
+
     FramePacer pacer_;
 
   private:
@@ -75,6 +85,7 @@ class HostBase : public pc::Host {
     std::array<std::uint8_t, pc::kPictureBytes> snapshotPicture_{};
     std::array<pc::Rgb6, 256> snapshotPalette_{};
     std::unique_ptr<GifRecorder> recorder_;
+    std::function<void(const Error&)> report_;
 };
 
 // No display at all: the typed-ahead keys are the whole keyboard.

@@ -9,22 +9,22 @@
 
 namespace host {
 
-std::string writeIndexedPng(const std::string& path,
-                            const std::array<std::uint8_t, pc::kPictureBytes>& picture,
-                            const std::array<pc::Rgb6, 256>& palette) {
+Result<void> writeIndexedPng(const std::string& path,
+                             const std::array<std::uint8_t, pc::kPictureBytes>& picture,
+                             const std::array<pc::Rgb6, 256>& palette) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
                                                          &std::fclose);
-    if (!file) return "cannot write " + path + ": " + std::strerror(errno);
+    if (!file) return failure("cannot write " + path + ": " + std::strerror(errno));
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        return "out of memory writing " + path;
+        return failure("out of memory writing " + path);
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return "cannot write " + path;
+        return failure("cannot write " + path);
     }
     png_init_io(png, file.get());
     png_set_IHDR(png, info, pc::kPictureWidth, pc::kPictureHeight, 8, PNG_COLOR_TYPE_PALETTE,
@@ -40,7 +40,7 @@ std::string writeIndexedPng(const std::string& path,
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
-        return "cannot write " + path + ": " + std::strerror(errno);
+        return failure("cannot write " + path + ": " + std::strerror(errno));
     return {};
 }
 
@@ -48,10 +48,10 @@ std::string writeIndexedPng(const std::string& path,
 
 namespace host {
 
-std::string writeRgbPng(const std::string& path, int width, int height,
-                        const std::vector<std::uint8_t>& rgb) {
+Result<void> writeRgbPng(const std::string& path, int width, int height,
+                         const std::vector<std::uint8_t>& rgb) {
     if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * height * 3)
-        return "cannot write " + path + ": the image has no pixels";
+        return failure("cannot write " + path + ": the image has no pixels");
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
@@ -60,7 +60,7 @@ std::string writeRgbPng(const std::string& path, int width, int height,
     if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * 3, nullptr)) {
         const std::string why = image.message;
         png_image_free(&image);
-        return "cannot write " + path + ": " + why;
+        return failure("cannot write " + path + ": " + why);
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/result.hpp"
 #include "pc/vga.hpp"
 
 namespace host {
@@ -15,14 +16,13 @@ constexpr std::uint8_t scaleComponent(std::uint8_t v) {
 }
 
 // Writes an 8-bit indexed PNG of the 320x200 picture with the palette.
-// Returns an empty string on success, else what went wrong.
-std::string writeIndexedPng(const std::string& path,
-                            const std::array<std::uint8_t, pc::kPictureBytes>& picture,
-                            const std::array<pc::Rgb6, 256>& palette);
+Result<void> writeIndexedPng(const std::string& path,
+                             const std::array<std::uint8_t, pc::kPictureBytes>& picture,
+                             const std::array<pc::Rgb6, 256>& palette);
 
 // Writes an 8-bit RGB PNG: `rgb` holds width x height pixels of three bytes,
 // rows from the top.
-std::string writeRgbPng(const std::string& path, int width, int height,
-                        const std::vector<std::uint8_t>& rgb);
+Result<void> writeRgbPng(const std::string& path, int width, int height,
+                         const std::vector<std::uint8_t>& rgb);
 
 }  // namespace host

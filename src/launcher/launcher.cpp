@@ -9,20 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "app/starfield.hpp"
 #include "host/final_screen.hpp"
 #include "host/host_base.hpp"
-#include "host/options.hpp"
+#include "host/terminal/terminal_host.hpp"
+#include "host/window/window_host.hpp"
+#include "launcher/options.hpp"
 #include "pc/pc.hpp"
 #include "runtime/runtime.hpp"
-
-#if STARFIELD_WITH_WINDOW
-#include "host/window/window_host.hpp"
-#endif
-#if STARFIELD_WITH_TERMINAL
-#include "host/terminal/terminal_host.hpp"
-#endif
 
 #ifndef STARFIELD_VERSION
 #define STARFIELD_VERSION "dev"
@@ -41,6 +37,18 @@ void writeAll(int fd, std::string_view bytes) {
             return;  // a closed pipe: the output has nowhere to go
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// The one place that tells the user what went wrong: each line of the
+// message on standard error, after the program's name.
+void printError(std::string_view message) {
+    std::string_view rest = message;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        std::fprintf(stderr, "starfield: %.*s\n", static_cast<int>(line.size()), line.data());
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
 }
 
@@ -90,57 +98,39 @@ bool controllingTerminal() {
 }
 
 // The host for the chosen display; for auto the first that can be had.
-std::unique_ptr<HostBase> makeHost(const Options& options, const RunSettings& settings,
-                                   std::string& error) {
+Result<std::unique_ptr<HostBase>> makeHost(const Options& options, const RunSettings& settings) {
     const DisplayChoice choice = options.display;
-    [[maybe_unused]] std::string whyNot;
-#if STARFIELD_WITH_WINDOW
     if (choice == DisplayChoice::window ||
         (choice == DisplayChoice::automatic && graphicalSession())) {
-        if (auto h = window::createWindowHost(options, settings, whyNot)) return h;
-        if (choice == DisplayChoice::window) {
-            error = "cannot open a window: " + whyNot;
-            return nullptr;
-        }
+        const window::WindowSettings window{options.scale, options.fullscreen, options.aspect};
+        auto host = window::createWindowHost(window, settings);
+        if (host) return host;
+        if (choice == DisplayChoice::window)
+            return failure("cannot open a window: " + host.error());
     }
-#else
-    if (choice == DisplayChoice::window) {
-        error = "--display=window is not available in this build";
-        return nullptr;
-    }
-    (void)graphicalSession;
-#endif
-#if STARFIELD_WITH_TERMINAL
     if (choice == DisplayChoice::terminal ||
         (choice == DisplayChoice::automatic && controllingTerminal())) {
-        if (auto h = terminal::createTerminalHost(options, settings, whyNot)) return h;
-        if (choice == DisplayChoice::terminal) {
-            error = "cannot use the terminal: " + whyNot;
-            return nullptr;
-        }
+        const terminal::TerminalSettings terminal{options.terminalGraphics};
+        auto host = terminal::createTerminalHost(terminal, settings);
+        if (host) return host;
+        if (choice == DisplayChoice::terminal)
+            return failure("cannot use the terminal: " + host.error());
     }
-#else
-    if (choice == DisplayChoice::terminal) {
-        error = "--display=terminal is not available in this build";
-        return nullptr;
-    }
-    (void)controllingTerminal;
-#endif
     // Headless runs as fast as they can unless --fps asks otherwise.
     RunSettings headless = settings;
     headless.fps = options.fpsGiven && !options.unpaced ? options.fps : 0;
-    return std::make_unique<HeadlessHost>(headless);
+    return std::unique_ptr<HostBase>(std::make_unique<HeadlessHost>(headless));
 }
 
 }  // namespace
 
 int launch(const std::vector<std::string>& args, char** environment) {
-    auto parsed = parseOptions(args);
-    if (auto* error = std::get_if<std::string>(&parsed)) {
-        std::fprintf(stderr, "starfield: %s\n", error->c_str());
+    const Result<Options> parsed = parseOptions(args);
+    if (!parsed) {
+        printError(parsed.error());
         return 2;
     }
-    const Options& options = std::get<Options>(parsed);
+    const Options& options = *parsed;
     if (options.help) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
@@ -156,12 +146,13 @@ int launch(const std::vector<std::string>& args, char** environment) {
     settings.frames = options.frames;
     settings.fps = options.unpaced ? 0 : options.fps;
     settings.screenshotPath = options.screenshotPath;
-    std::string error;
-    std::unique_ptr<HostBase> host = makeHost(options, settings, error);
-    if (!host) {
-        std::fprintf(stderr, "starfield: %s\n", error.c_str());
+    Result<std::unique_ptr<HostBase>> made = makeHost(options, settings);
+    if (!made) {
+        printError(made.error());
         return 2;
     }
+    const std::unique_ptr<HostBase> host = std::move(made).value();
+    host->reportProblemsTo([](const Error& problem) { printError(problem.message); });
     if (!options.recordPath.empty()) host->recordTo(options.recordPath, options.fps);
 
     pc::Pc pc;
@@ -188,8 +179,8 @@ int launch(const std::vector<std::string>& args, char** environment) {
     // away, so it is repeated where the program was started.
     if (host->showsDisplay() && pc.dos.stdoutIsConsole)
         writeAll(STDOUT_FILENO, finalScreenText(pc.vga));
-    if (const std::string problems = host->writeOutputs(); !problems.empty()) {
-        std::fprintf(stderr, "starfield: %s", problems.c_str());
+    if (const Result<void> written = host->writeOutputs(); !written) {
+        printError(written.error());
         return status == 0 ? 1 : status;
     }
     return status;

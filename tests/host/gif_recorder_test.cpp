@@ -51,7 +51,7 @@ TEST(GifRecorder, FramesPalettesAndDelays) {
             if (frame == 2) palette[201] = {1, 2, 3};
             recorder.addFrame(picture, palette);
         }
-        EXPECT_EQ(recorder.finish(), "");
+        EXPECT_TRUE(recorder.finish().ok());
     }
     Gif gif(path);
     ASSERT_NE(gif.file, nullptr);
@@ -77,7 +77,7 @@ TEST(GifRecorder, FramesPalettesAndDelays) {
     host::GifRecorder fifty(path, 50);
     fifty.addFrame(picture, palette);
     fifty.addFrame(picture, palette);
-    EXPECT_EQ(fifty.finish(), "");
+    EXPECT_TRUE(fifty.finish().ok());
     Gif slow(path);
     ASSERT_NE(slow.file, nullptr);
     EXPECT_EQ(slow.delay(0) + slow.delay(1), 4);
@@ -87,10 +87,12 @@ TEST(GifRecorder, FramesPalettesAndDelays) {
 TEST(GifRecorder, ProblemsAreReported) {
     host::GifRecorder nowhere("/nonexistent-dir/x.gif", 70);
     nowhere.addFrame({}, {});
-    EXPECT_NE(nowhere.finish().find("/nonexistent-dir/x.gif"), std::string::npos);
+    const host::Result<void> failed = nowhere.finish();
+    EXPECT_FALSE(failed.ok());
+    EXPECT_NE(failed.error().find("/nonexistent-dir/x.gif"), std::string::npos);
     const std::string path = temporaryPath("none.gif");
     host::GifRecorder idle(path, 70);
-    EXPECT_EQ(idle.finish(), "no frame was drawn, so no recording was written");
+    EXPECT_EQ(idle.finish().error(), "no frame was drawn, so no recording was written");
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -103,7 +105,8 @@ TEST(GifRecorder, RecordsEveryFrameOfTheProgram) {
     headless.recordTo(path, 70);
     pc.host = &headless;
     EXPECT_EQ(runtime::Runtime(pc).run(app::runStarfield), 0);
-    EXPECT_EQ(headless.writeOutputs(), "");
+    const host::Result<void> written = headless.writeOutputs();
+    EXPECT_TRUE(written.ok()) << written.error();
     Gif gif(path);
     ASSERT_NE(gif.file, nullptr);
     EXPECT_EQ(gif.file->ImageCount, 12);

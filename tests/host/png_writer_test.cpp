@@ -17,7 +17,7 @@ TEST(PngWriter, IndexedPictureWithScaledPalette) {
         palette[i] = {static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>(63 - (i & 63)),
                       21};
     const auto path = (std::filesystem::temp_directory_path() / "starfield-png-test.png").string();
-    ASSERT_EQ(host::writeIndexedPng(path, picture, palette), "");
+    ASSERT_TRUE(host::writeIndexedPng(path, picture, palette).ok());
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -40,7 +40,7 @@ TEST(PngWriter, IndexedPictureWithScaledPalette) {
     EXPECT_EQ(host::scaleComponent(32), 130);  // 129.52
     std::filesystem::remove(path);
 
-    EXPECT_NE(host::writeIndexedPng("/nonexistent-dir/x.png", picture, palette), "");
+    EXPECT_FALSE(host::writeIndexedPng("/nonexistent-dir/x.png", picture, palette).ok());
 }
 
 TEST(PngWriter, RgbImage) {
@@ -49,7 +49,7 @@ TEST(PngWriter, RgbImage) {
                           .string();
     std::vector<std::uint8_t> rgb(5 * 3 * 3);
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 5);
-    ASSERT_EQ(host::writeRgbPng(path, 5, 3, rgb), "");
+    ASSERT_TRUE(host::writeRgbPng(path, 5, 3, rgb).ok());
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
@@ -60,7 +60,7 @@ TEST(PngWriter, RgbImage) {
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
     EXPECT_EQ(back, rgb);
     std::filesystem::remove(path);
-    EXPECT_NE(host::writeRgbPng("/nonexistent-dir/x.png", 5, 3, rgb), "");
+    EXPECT_FALSE(host::writeRgbPng("/nonexistent-dir/x.png", 5, 3, rgb).ok());
 }
 
 }  // namespace

@@ -41,6 +41,14 @@ cmp -s out.txt <(crlf 'Number of stars (0 to end, 1760 = max):' 'Too many!' \
 [ $? -eq 0 ] || fail "typed-ahead key: exit status"
 grep -q 'Tervana starfield by Mossbell!' out.txt || fail "typed-ahead key: no closing line"
 
+# Nothing to write when no frame was drawn: each problem on a line of its
+# own after the program's name, and a failed status.
+"$bin" --display=none --keys='0\r' --screenshot=none.png --record=none.gif >/dev/null 2>err.txt
+status=$?
+[ $status -eq 1 ] || fail "no frame: status $status"
+[ "$(grep -c '^starfield: no frame was drawn, so no \(screenshot\|recording\) was written$' err.txt)" -eq 2 ] &&
+  [ "$(wc -l <err.txt)" -eq 2 ] || fail "no frame: stderr $(cat err.txt)"
+
 # Bad options: one line on standard error naming it, status 2, nothing done.
 for bad in --bogus --display=tv --fps=0 '--keys={Nope}' --frames=abc; do
   "$bin" "$bad" --screenshot=bad.png >out.txt 2>err.txt </dev/null

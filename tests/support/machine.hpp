@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "host/host_base.hpp"
-#include "host/keys_text.hpp"
+#include "launcher/keys_text.hpp"
 #include "pc/pc.hpp"
 #include "runtime/lifecycle/errors.hpp"
 #include "runtime/runtime.hpp"
@@ -46,11 +46,9 @@ struct ArithmeticName {
 
 // Types the keys of a --keys text into the keyboard.
 inline void typeKeys(pc::Pc& pc, std::string_view text) {
-    auto parsed = host::parseKeysText(text);
-    ASSERT_TRUE(std::holds_alternative<std::vector<pc::KeyPress>>(parsed))
-        << std::get<std::string>(parsed);
-    for (const pc::KeyPress& key : std::get<std::vector<pc::KeyPress>>(parsed))
-        pc.keyboard.press(key);
+    auto parsed = launcher::parseKeysText(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    for (const pc::KeyPress& key : *parsed) pc.keyboard.press(key);
 }
 
 // The text of one row of the screen (0-based), trailing blanks removed.

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/options.hpp"
 #include "host/terminal/cell_grid.hpp"
 #include "host/terminal/key_decoder.hpp"
 #include "host/terminal/screen_layout.hpp"
+#include "host/terminal/terminal_settings.hpp"
 
 namespace host::terminal {
 

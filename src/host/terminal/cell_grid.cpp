@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "host/cp437.hpp"
+#include "host/utf8.hpp"
 
 namespace host::terminal {
 namespace {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/cp437.hpp"
+#include "host/utf8.hpp"
 #include "pc/key_table.hpp"
 
 namespace host::terminal {
@@ -259,28 +260,21 @@ Item kittyKey(int code, Modifiers m) {
     return {};
 }
 
-std::size_t utf8Length(std::uint8_t lead) {
-    if (lead >= 0xF0 && lead < 0xF8) return 4;
-    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC2) return 2;
-    return 1;  // a stray continuation or an invalid lead byte
-}
-
-// A character of the terminal's UTF-8 input.
+// A character of the terminal's UTF-8 input. The rest of a character cut
+// off by the end of a read is waited for, like the rest of a sequence.
 Parsed utf8At(std::string_view s, bool final) {
-    const auto lead = static_cast<std::uint8_t>(s[0]);
-    const std::size_t n = utf8Length(lead);
-    if (n == 1) return Parsed{true, 1, {}};
-    if (s.size() < n) return final ? Parsed{true, s.size(), {}} : Parsed{false, 0, {}};
-    char32_t c = lead & (0x7F >> n);
-    for (std::size_t i = 1; i < n; ++i) {
-        const auto b = static_cast<std::uint8_t>(s[i]);
-        if ((b & 0xC0) != 0x80) return Parsed{true, i, {}};
-        c = (c << 6) | (b & 0x3F);
+    const Utf8Step step = decodeUtf8(s);
+    switch (step.kind) {
+        case Utf8Step::Kind::incomplete:
+            return final ? Parsed{true, s.size(), {}} : Parsed{false, 0, {}};
+        case Utf8Step::Kind::invalid:
+            return Parsed{true, step.length, {}};
+        case Utf8Step::Kind::character:
+            break;
     }
-    const int code = unicodeToCp437(c);
-    if (code <= 0) return Parsed{true, n, {}};
-    return Parsed{true, n, pressItem(pc::KeyPress{static_cast<std::uint8_t>(code), 0})};
+    const int code = unicodeToCp437(step.character);
+    if (code <= 0) return Parsed{true, step.length, {}};
+    return Parsed{true, step.length, pressItem(pc::KeyPress{static_cast<std::uint8_t>(code), 0})};
 }
 
 // DCS and APC strings end with ST (ESC \) or, from some terminals, BEL.

@@ -11,7 +11,6 @@ bool OutputQueue::writeSome() {
         const ssize_t n = ::write(fd_, pending_.data() + sent_, pending_.size() - sent_);
         if (n > 0) {
             sent_ += static_cast<std::size_t>(n);
-            total_ += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

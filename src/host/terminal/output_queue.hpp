@@ -16,13 +16,11 @@ class OutputQueue {
     // Writes what the terminal takes now. False when it is gone.
     bool writeSome();
     void discard();
-    std::size_t totalWritten() const { return total_; }
 
   private:
     int fd_;
     std::string pending_;
     std::size_t sent_ = 0;
-    std::size_t total_ = 0;
 };
 
 }  // namespace host::terminal

@@ -1,25 +1,19 @@
 #include "host/terminal/screen_layout.hpp"
 
 #include "host/cp437.hpp"
+#include "host/text_cells.hpp"
 
 namespace host::terminal {
 namespace {
 
-// The sixteen colours of the text attributes.
-constexpr Rgb kTextColours[16] = {
-    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
-    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
-};
+Rgb textRgb(int number) {
+    return paletteColour(textColour(number));
+}
 
 Cell textCell(const pc::TextCell& t) {
     const std::uint8_t code = t.character;
-    return Cell{code == 0 ? U' ' : cp437ToUnicode(code), kTextColours[t.attribute & 0x0F],
-                kTextColours[(t.attribute >> 4) & 0x07]};
-}
-
-bool isBlank(const pc::TextCell& t) {
-    return t.character == ' ' || t.character == 0;
+    return Cell{code == 0 ? U' ' : cp437ToUnicode(code), textRgb(t.attribute & 0x0F),
+                textRgb((t.attribute >> 4) & 0x07)};
 }
 
 void fill(CellGrid& grid, Cell cell) {
@@ -68,7 +62,7 @@ Screen ScreenLayout::compose(const pc::Vga& vga, int columns, int rows, PictureM
                              double cellAspect) {
     Screen screen;
     screen.grid = CellGrid(columns, rows);
-    const Cell black{U' ', kTextColours[7], kTextColours[0]};
+    const Cell black{U' ', textRgb(7), textRgb(0)};
     fill(screen.grid, black);
     if (columns <= 0 || rows <= 0) return screen;
 

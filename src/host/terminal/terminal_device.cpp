@@ -13,17 +13,13 @@
 
 namespace host::terminal {
 
-std::unique_ptr<TerminalDevice> TerminalDevice::open(const std::string& path, std::string& whyNot) {
+Result<std::unique_ptr<TerminalDevice>> TerminalDevice::open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        whyNot = path + ": " + std::strerror(errno);
-        return nullptr;
-    }
+    if (fd < 0) return failure(path + ": " + std::strerror(errno));
     termios saved{};
     if (tcgetattr(fd, &saved) != 0) {
-        whyNot = path + " is not a terminal";
         ::close(fd);
-        return nullptr;
+        return failure(path + " is not a terminal");
     }
     return std::unique_ptr<TerminalDevice>(new TerminalDevice(fd, saved));
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "host/result.hpp"
+
 namespace host::terminal {
 
 struct TerminalSize {
@@ -19,7 +21,7 @@ struct TerminalSize {
 // description, never on the shell's.
 class TerminalDevice {
   public:
-    static std::unique_ptr<TerminalDevice> open(const std::string& path, std::string& whyNot);
+    static Result<std::unique_ptr<TerminalDevice>> open(const std::string& path);
     ~TerminalDevice();
     TerminalDevice(const TerminalDevice&) = delete;
     TerminalDevice& operator=(const TerminalDevice&) = delete;

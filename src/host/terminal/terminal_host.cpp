@@ -279,16 +279,15 @@ void TerminalHost::shutdown(pc::Pc&) {
     device_->giveBack();
 }
 
-std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path, const Options& options,
-                                                   const RunSettings& settings,
-                                                   std::string& whyNot) {
+Result<std::unique_ptr<TerminalHost>> createTerminalHostOn(const std::string& path,
+                                                           const TerminalSettings& terminal,
+                                                           const RunSettings& settings) {
     const Environment environment = Environment::current();
-    if (environment.term == "dumb") {
-        whyNot = "the terminal (TERM=dumb) cannot place the cursor";
-        return nullptr;
-    }
-    auto device = TerminalDevice::open(path, whyNot);
-    if (!device) return nullptr;
+    if (environment.term == "dumb")
+        return failure("the terminal (TERM=dumb) cannot place the cursor");
+    auto opened = TerminalDevice::open(path);
+    if (!opened) return failure(opened.error());
+    std::unique_ptr<TerminalDevice> device = std::move(opened).value();
     const Dialect dialect = dialectForTerm(environment.term);
     device->take(basicEnterBytes(dialect), basicLeaveBytes(dialect, false, false));
 
@@ -319,15 +318,14 @@ std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path, cons
                 early.push_back(item.key);
         }
     }
-    const Capabilities capabilities =
-        decideCapabilities(answers, environment, options.terminalGraphics);
+    const Capabilities capabilities = decideCapabilities(answers, environment, terminal.graphics);
     return std::make_unique<TerminalHost>(settings, std::move(device), capabilities,
                                           std::move(decoder), dialect, std::move(early));
 }
 
-std::unique_ptr<HostBase> createTerminalHost(const Options& options, const RunSettings& settings,
-                                             std::string& whyNot) {
-    return createTerminalHostOn("/dev/tty", options, settings, whyNot);
+Result<std::unique_ptr<HostBase>> createTerminalHost(const TerminalSettings& terminal,
+                                                     const RunSettings& settings) {
+    return createTerminalHostOn("/dev/tty", terminal, settings);
 }
 
 }  // namespace host::terminal

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "host/host_base.hpp"
-#include "host/options.hpp"
 #include "host/terminal/capabilities.hpp"
 #include "host/terminal/key_decoder.hpp"
 #include "host/terminal/output_queue.hpp"
 #include "host/terminal/screen_layout.hpp"
 #include "host/terminal/terminal_device.hpp"
+#include "host/terminal/terminal_settings.hpp"
 
 namespace host::terminal {
 
@@ -34,9 +34,6 @@ class TerminalHost : public HostBase {
     // Shows the display as it stands and waits until the terminal has taken
     // all of it. False when that took longer than the time given.
     bool showNow(pc::Pc& pc, int milliseconds);
-
-    const Capabilities& capabilities() const { return capabilities_; }
-    std::size_t bytesWritten() const { return output_.totalWritten(); }
 
   protected:
     void presentFrame(pc::Pc& pc) override;
@@ -79,14 +76,13 @@ class TerminalHost : public HostBase {
     Dialect dialect_;
 };
 
-// The terminal host on the controlling terminal, or nothing (with the
-// reason) when there is none to use.
-std::unique_ptr<HostBase> createTerminalHost(const Options& options, const RunSettings& settings,
-                                             std::string& whyNot);
+// The terminal host on the controlling terminal, or why there is none to use.
+Result<std::unique_ptr<HostBase>> createTerminalHost(const TerminalSettings& terminal,
+                                                     const RunSettings& settings);
 
 // The same on a terminal named by its path (a pseudo-terminal in tests).
-std::unique_ptr<TerminalHost> createTerminalHostOn(const std::string& path, const Options& options,
-                                                   const RunSettings& settings,
-                                                   std::string& whyNot);
+Result<std::unique_ptr<TerminalHost>> createTerminalHostOn(const std::string& path,
+                                                           const TerminalSettings& terminal,
+                                                           const RunSettings& settings);
 
 }  // namespace host::terminal

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "host/png_writer.hpp"
+#include "host/text_cells.hpp"
 #include "host/window/vga_font.hpp"
-#include "pc/video_bios.hpp"
 
 namespace host::window {
 namespace {
@@ -17,10 +17,8 @@ std::uint32_t argb(const pc::Rgb6& c) {
            std::uint32_t{scaleComponent(c.green)} << 8 | scaleComponent(c.blue);
 }
 
-// The attribute colours of the text modes: the first 16 entries of the
-// standard palette.
-std::uint32_t attributeColour(int index) {
-    return argb(pc::defaultPalette256()[static_cast<std::size_t>(index & 15)]);
+std::uint32_t attributeColour(int number) {
+    return argb(textColour(number));
 }
 
 void resize(Frame& frame, int width, int height, int squareWidth, int squareHeight) {
@@ -29,10 +27,6 @@ void resize(Frame& frame, int width, int height, int squareWidth, int squareHeig
     frame.squareWidth = squareWidth;
     frame.squareHeight = squareHeight;
     frame.pixels.assign(static_cast<std::size_t>(width * height), 0xFF000000u);
-}
-
-bool isBlank(std::uint8_t c) {
-    return c == ' ' || c == 0 || c == 0xFF;
 }
 
 // One cell of glyph rows; each glyph column is `stretch` pixels wide, and a
@@ -90,7 +84,7 @@ void overlayText(const pc::Vga& vga, Frame& frame, int cellWidth, int stretch) {
     for (int row = 0; row < vga.rows; ++row)
         for (int column = 0; column < vga.columns; ++column) {
             const pc::TextCell& cell = vga.cell(row, column);
-            if (isBlank(cell.character)) continue;
+            if (isBlank(cell)) continue;
             drawCell(frame, column * cellWidth, row * kCellHeight, cell.character,
                      attributeColour(cell.attribute & 15), 0xFF000000u, stretch, false, true);
         }
@@ -98,7 +92,7 @@ void overlayText(const pc::Vga& vga, Frame& frame, int cellWidth, int stretch) {
 
 bool hasText(const pc::Vga& vga) {
     return std::any_of(vga.text.begin(), vga.text.end(),
-                       [](const pc::TextCell& cell) { return !isBlank(cell.character); });
+                       [](const pc::TextCell& cell) { return !isBlank(cell); });
 }
 
 void composePicture(const pc::Vga& vga, Frame& frame) {

@@ -1,9 +1,7 @@
 #include "host/window/sdl_keys.hpp"
 
-#include <string_view>
-#include <vector>
-
 #include "host/cp437.hpp"
+#include "host/utf8.hpp"
 #include "pc/key_table.hpp"
 
 namespace host::window {
@@ -214,32 +212,6 @@ std::optional<pc::KeyPress> pressForText(char32_t character, std::optional<std::
     return pc::KeyPress{c, event ? event->scan : std::uint8_t{0}};
 }
 
-std::vector<char32_t> decodeUtf8(std::string_view text) {
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80    ? 1
-                           : lead >= 0xF0 ? 4
-                           : lead >= 0xE0 ? 3
-                           : lead >= 0xC0 ? 2
-                                          : 0;
-        if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-            ++i;  // a stray byte; skip it
-            continue;
-        }
-        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            valid = valid && (next & 0xC0) == 0x80;
-            c = c << 6 | (next & 0x3F);
-        }
-        i += valid ? static_cast<std::size_t>(length) : 1;
-        if (valid) out.push_back(c);
-    }
-    return out;
-}
-
 }  // namespace
 
 void KeyTranslator::feed(const SDL_Event& event, pc::KeyboardBios& keyboard, Actions& actions) {
@@ -250,7 +222,7 @@ void KeyTranslator::feed(const SDL_Event& event, pc::KeyboardBios& keyboard, Act
         pending_.reset();
         swallowText_ = false;
         if (swallow) return;
-        for (const char32_t c : decodeUtf8(event.text.text)) {
+        for (const char32_t c : utf8Characters(event.text.text)) {
             if (const auto key = pressForText(c, scan)) keyboard.press(*key);
             scan.reset();  // only the first character is the key's own
         }

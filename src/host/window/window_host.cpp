@@ -37,36 +37,33 @@ constexpr int kUnitHeightSquare = 200;
 
 // The first free numbered name in the current folder, claimed at once so
 // that two screenshots never share one.
-std::string claimScreenshotName(std::string& error) {
+Result<std::string> claimScreenshotName() {
     for (int n = 1; n < 100000; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "starfield-%04d.png", n);
         const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
-            return name;
+            return std::string(name);
         }
-        if (errno != EEXIST) {
-            error = std::string("cannot write ") + name + ": " + std::strerror(errno);
-            return {};
-        }
+        if (errno != EEXIST)
+            return failure(std::string("cannot write ") + name + ": " + std::strerror(errno));
     }
-    error = "no free screenshot name left in this folder";
-    return {};
+    return failure("no free screenshot name left in this folder");
 }
 
 class WindowHost final : public HostBase {
   public:
-    WindowHost(const RunSettings& settings, const Options& options)
+    WindowHost(const RunSettings& settings, const WindowSettings& window)
         : HostBase(settings),
-          aspect_(options.aspect),
-          scale_(options.scale),
-          fullscreen_(options.fullscreen),
+          aspect_(window.aspect),
+          scale_(window.scale),
+          fullscreen_(window.fullscreen),
           start_(Clock::now()) {}
 
     ~WindowHost() override { close(); }
 
-    bool open(std::string& whyNot);
+    Result<void> open();
 
     void pump(pc::Pc& pc) override;
     bool waitForKey(pc::Pc& pc) override;
@@ -169,7 +166,7 @@ bool graphicsDeviceExists() {
            std::filesystem::exists("/dev/nvidiactl", error);
 }
 
-bool WindowHost::open(std::string& whyNot) {
+Result<void> WindowHost::open() {
     QuietStandardError quiet;
     SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
     // Only the session's own display, never the console's screen.
@@ -178,17 +175,14 @@ bool WindowHost::open(std::string& whyNot) {
     std::string drivers;
     if (x && *x) drivers = "x11";
     if (wayland && *wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
-    if (drivers.empty()) {
-        whyNot = "there is no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-        return false;
-    }
+    if (drivers.empty())
+        return failure(
+            "there is no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        whyNot = "the display " + std::string(x && *x ? x : wayland) + " cannot be reached (" +
-                 SDL_GetError() + ")";
-        return false;
-    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return failure("the display " + std::string(x && *x ? x : wayland) +
+                       " cannot be reached (" + SDL_GetError() + ")");
     sdlStarted_ = true;
 
     const int scale = scale_ > 0 ? scale_ : defaultScale();
@@ -201,10 +195,7 @@ bool WindowHost::open(std::string& whyNot) {
                                    width, height, flags);
         return window_ != nullptr;
     };
-    if (!createWindow()) {
-        whyNot = SDL_GetError();
-        return false;
-    }
+    if (!createWindow()) return failure(SDL_GetError());
 
     // A renderer the user names in SDL_RENDER_DRIVER is taken as it is.
     const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -218,10 +209,7 @@ bool WindowHost::open(std::string& whyNot) {
             SDL_DestroyRenderer(renderer_);
             SDL_DestroyWindow(window_);
             renderer_ = nullptr;
-            if (!createWindow()) {
-                whyNot = SDL_GetError();
-                return false;
-            }
+            if (!createWindow()) return failure(SDL_GetError());
         }
     }
     if (!renderer_) {
@@ -231,10 +219,7 @@ bool WindowHost::open(std::string& whyNot) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         softwareScaling_ = true;
     }
-    if (!renderer_) {
-        whyNot = SDL_GetError();
-        return false;
-    }
+    if (!renderer_) return failure(SDL_GetError());
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
@@ -250,7 +235,7 @@ bool WindowHost::open(std::string& whyNot) {
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
     SDL_ShowWindow(window_);
-    return true;
+    return {};
 }
 
 void WindowHost::close() {
@@ -425,23 +410,25 @@ void WindowHost::show(const pc::Vga& vga, bool always) {
 void WindowHost::saveScreenshot(const Rect& area) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(area.width * area.height * 3));
     const SDL_Rect rect{area.x, area.y, area.width, area.height};
-    std::string error;
     if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGB24, rgb.data(), area.width * 3) !=
         0) {
-        error = std::string("cannot read the window for a screenshot: ") + SDL_GetError();
-    } else if (const std::string name = claimScreenshotName(error); !name.empty()) {
-        error = writeRgbPng(name, area.width, area.height, rgb);
+        reportProblem(
+            failure(std::string("cannot read the window for a screenshot: ") + SDL_GetError()));
+        return;
     }
-    if (!error.empty()) std::fprintf(stderr, "starfield: %s\n", error.c_str());
+    const Result<std::string> name = claimScreenshotName();
+    const Result<void> written =
+        name ? writeRgbPng(*name, area.width, area.height, rgb) : failure(name.error());
+    if (!written) reportProblem(failure(written.error()));
 }
 
 }  // namespace
 
-std::unique_ptr<HostBase> createWindowHost(const Options& options, const RunSettings& settings,
-                                           std::string& whyNot) {
-    auto host = std::make_unique<WindowHost>(settings, options);
-    if (!host->open(whyNot)) return nullptr;
-    return host;
+Result<std::unique_ptr<HostBase>> createWindowHost(const WindowSettings& window,
+                                                   const RunSettings& settings) {
+    auto host = std::make_unique<WindowHost>(settings, window);
+    if (const Result<void> opened = host->open(); !opened) return failure(opened.error());
+    return std::unique_ptr<HostBase>(std::move(host));
 }
 
 }  // namespace host::window

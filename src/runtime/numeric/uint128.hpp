@@ -2,8 +2,10 @@
 
 // The unsigned 128-bit integer the software arithmetic works in: the
 // compiler's own where it has one (64-bit hosts), else two 64-bit halves with
-// the same operations (32-bit hosts such as Arm and i386). Defining
-// STARFIELD_PORTABLE_UINT128 picks the halves everywhere, to test them.
+// the same operations (32-bit hosts such as Arm and i386). The software
+// arithmetic's unit tests are also built with STARFIELD_PORTABLE_UINT128
+// defined (tests/CMakeLists.txt), which picks the halves on a 64-bit host
+// too, so that they are checked against the coprocessor natively.
 
 #include <bit>
 #include <cstdint>

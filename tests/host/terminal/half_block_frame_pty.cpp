@@ -29,12 +29,10 @@ TEST(HalfBlockFrame, The200thFrameIsWhatThePictureImplies) {
     ::setenv("TERM", "xterm-256color", 1);
     constexpr int kColumns = 160, kRows = 50, kStars = 1760;
     VtermPty t(kColumns, kRows);
-    host::Options options;
-    options.terminalGraphics = host::TerminalGraphics::halfblock;
-    std::string whyNot;
-    auto terminal =
-        host::terminal::createTerminalHostOn(t.slavePath(), options, host::RunSettings{}, whyNot);
-    ASSERT_TRUE(terminal) << whyNot;
+    const host::terminal::TerminalSettings settings{host::terminal::TerminalGraphics::halfblock};
+    auto made = host::terminal::createTerminalHostOn(t.slavePath(), settings, host::RunSettings{});
+    ASSERT_TRUE(made.ok()) << made.error();
+    const auto terminal = std::move(made).value();
 
     pc::Pc pc;
     pc.host = terminal.get();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/cp437.hpp"
+#include "host/utf8.hpp"
 
 extern char** environ;
 

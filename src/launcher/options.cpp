@@ -1,11 +1,17 @@
-#include "host/options.hpp"
+#include "launcher/options.hpp"
 
 #include <charconv>
+#include <optional>
+#include <utility>
 
-#include "host/keys_text.hpp"
+#include "launcher/keys_text.hpp"
 
-namespace host {
+namespace launcher {
 namespace {
+
+using host::failure;
+using host::terminal::TerminalGraphics;
+using host::window::Aspect;
 
 bool parseInt(const std::string& text, long min, long max, long& out) {
     long value = 0;
@@ -16,8 +22,8 @@ bool parseInt(const std::string& text, long min, long max, long& out) {
     return true;
 }
 
-std::string badValue(const std::string& option, const std::string& value, const char* expected) {
-    return "invalid value '" + value + "' for " + option + " (expected " + expected + ")";
+host::Error badValue(const std::string& option, const std::string& value, const char* expected) {
+    return failure("invalid value '" + value + "' for " + option + " (expected " + expected + ")");
 }
 
 }  // namespace
@@ -58,16 +64,16 @@ run-time error report, 2 for a bad option.
 )";
 }
 
-std::variant<Options, std::string> parseOptions(const std::vector<std::string>& args) {
+host::Result<Options> parseOptions(const std::vector<std::string>& args) {
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0) return "unexpected argument '" + arg + "'";
+        if (arg.rfind("--", 0) != 0) return failure("unexpected argument '" + arg + "'");
         const auto eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
         const bool hasValue = eq != std::string::npos;
-        auto flag = [&](bool& target) -> std::optional<std::string> {
-            if (hasValue) return "option " + name + " takes no value";
+        auto flag = [&](bool& target) -> std::optional<host::Error> {
+            if (hasValue) return failure("option " + name + " takes no value");
             target = true;
             return std::nullopt;
         };
@@ -83,14 +89,14 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
                                              "--scale",   "--aspect",     "--terminal-graphics"};
         bool known = false;
         for (const char* v : valued) known = known || name == v;
-        if (!known) return "unknown option '" + name + "'";
+        if (!known) return failure("unknown option '" + name + "'");
         std::string value;
         if (hasValue) {
             value = arg.substr(eq + 1);
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            return "option " + name + " needs a value";
+            return failure("option " + name + " needs a value");
         }
 
         if (name == "--display") {
@@ -115,9 +121,9 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
                 return badValue(name, value, "a whole number from 1 to 1000, or max");
         } else if (name == "--keys") {
             auto parsed = parseKeysText(value);
-            if (auto* error = std::get_if<std::string>(&parsed)) return *error;
+            if (!parsed) return failure(parsed.error());
             o.keysGiven = true;
-            o.keys = std::get<std::vector<pc::KeyPress>>(parsed);
+            o.keys = std::move(parsed).value();
         } else if (name == "--frames") {
             long frames = 0;
             if (!parseInt(value, 1, 1'000'000'000, frames))
@@ -157,4 +163,4 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
     return o;
 }
 
-}  // namespace host
+}  // namespace launcher

@@ -1,26 +1,26 @@
-#include "host/options.hpp"
+#include "launcher/options.hpp"
 
 #include <gtest/gtest.h>
 
-#include "host/keys_text.hpp"
+#include "launcher/keys_text.hpp"
 #include "pc/key_table.hpp"
 
 namespace {
 
-using host::parseOptions;
+using launcher::parseOptions;
 
 TEST(Options, GoodCommandLines) {
     auto parsed = parseOptions({"--display=none", "--keys=12\\r{F1}", "--frames=50", "--fps=max",
                                 "--screenshot=a.png", "--aspect=square", "--scale", "3"});
-    ASSERT_TRUE(std::holds_alternative<host::Options>(parsed)) << std::get<std::string>(parsed);
-    const auto& o = std::get<host::Options>(parsed);
-    EXPECT_EQ(o.display, host::DisplayChoice::none);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const launcher::Options& o = *parsed;
+    EXPECT_EQ(o.display, launcher::DisplayChoice::none);
     EXPECT_TRUE(o.keysGiven);
     EXPECT_EQ(o.keys.size(), 4u);
     EXPECT_EQ(o.frames, 50);
     EXPECT_TRUE(o.unpaced);
     EXPECT_EQ(o.screenshotPath, "a.png");
-    EXPECT_EQ(o.aspect, host::Aspect::square);
+    EXPECT_EQ(o.aspect, host::window::Aspect::square);
     EXPECT_EQ(o.scale, 3);
 }
 
@@ -36,23 +36,22 @@ TEST(Options, BadOptionsNameWhatIsWrong) {
     };
     for (const auto& [args, mention] : cases) {
         auto parsed = parseOptions(args);
-        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << args[0];
-        const std::string& message = std::get<std::string>(parsed);
+        ASSERT_FALSE(parsed.ok()) << args[0];
+        const std::string& message = parsed.error();
         EXPECT_NE(message.find(mention), std::string::npos) << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     }
 }
 
 TEST(KeysText, EscapesAndNames) {
-    auto parsed = host::parseKeysText(
+    auto parsed = launcher::parseKeysText(
         "a\\r\\e\\t\\b\\\\\\{\\x41{Ctrl+Left}{Ctrl+C}{Ctrl+Break}{Ins}{F12}{Alt+X}");
-    ASSERT_TRUE(std::holds_alternative<std::vector<pc::KeyPress>>(parsed))
-        << std::get<std::string>(parsed);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
     const std::vector<pc::KeyPress> expected = {
         {'a', 0x1E}, {13, 0x1C},   {27, 0x01}, {9, 0x0F}, {8, 0x0E},    {'\\', 0x2B}, {'{', 0x1A},
         {'A', 0x1E}, {0xE0, 0x73}, {3, 0x2E},  {0, 0},    {0xE0, 0x52}, {0, 0x86},    {0, 0x2D},
     };
-    EXPECT_EQ(std::get<std::vector<pc::KeyPress>>(parsed), expected);
+    EXPECT_EQ(*parsed, expected);
 }
 
 }  // namespace

@@ -2,16 +2,16 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "host/result.hpp"
+#include "host/terminal/terminal_settings.hpp"
+#include "host/window/window_settings.hpp"
 #include "pc/keyboard_bios.hpp"
 
-namespace host {
+namespace launcher {
 
 enum class DisplayChoice { automatic, window, terminal, none };
-enum class Aspect { fourThree, square };
-enum class TerminalGraphics { automatic, halfblock, kitty, colour256 };
 
 // The launcher's options: how the PC is presented, never what the program does.
 struct Options {
@@ -26,15 +26,15 @@ struct Options {
     std::string recordPath;
     int scale = 0;  // 0: the host picks
     bool fullscreen = false;
-    Aspect aspect = Aspect::fourThree;
-    TerminalGraphics terminalGraphics = TerminalGraphics::automatic;
+    host::window::Aspect aspect = host::window::Aspect::fourThree;
+    host::terminal::TerminalGraphics terminalGraphics = host::terminal::TerminalGraphics::automatic;
     bool help = false;
     bool version = false;
 };
 
 // Parses the command line; on a bad option or value, the one-line message.
-std::variant<Options, std::string> parseOptions(const std::vector<std::string>& args);
+host::Result<Options> parseOptions(const std::vector<std::string>& args);
 
 std::string usageText();
 
-}  // namespace host
+}  // namespace launcher

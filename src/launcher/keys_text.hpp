@@ -1,17 +1,16 @@
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "host/result.hpp"
 #include "pc/keyboard_bios.hpp"
 
-namespace host {
+namespace launcher {
 
 // The key presses a --keys text types: characters, the escapes \r \e \t \b
 // \\ \{ \xNN, and {Name} for keys without a character. On a bad escape or
 // an unknown name, the message says which.
-std::variant<std::vector<pc::KeyPress>, std::string> parseKeysText(std::string_view text);
+host::Result<std::vector<pc::KeyPress>> parseKeysText(std::string_view text);
 
-}  // namespace host
+}  // namespace launcher

@@ -1,9 +1,13 @@
-#include "host/keys_text.hpp"
+#include "launcher/keys_text.hpp"
+
+#include <string>
 
 #include "pc/key_table.hpp"
 
-namespace host {
+namespace launcher {
 namespace {
+
+using host::failure;
 
 pc::KeyPress keyForCharacter(std::uint8_t c) {
     if (auto event = pc::keyEventForCharacter(c))
@@ -20,23 +24,23 @@ int hexValue(char c) {
 
 }  // namespace
 
-std::variant<std::vector<pc::KeyPress>, std::string> parseKeysText(std::string_view text) {
+host::Result<std::vector<pc::KeyPress>> parseKeysText(std::string_view text) {
     std::vector<pc::KeyPress> keys;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '{') {
             const std::size_t close = text.find('}', i + 1);
-            if (close == std::string_view::npos) return std::string("unclosed '{' in --keys");
+            if (close == std::string_view::npos) return failure("unclosed '{' in --keys");
             // "{}}" names the closing brace key.
             std::size_t end = close;
             if (close == i + 1 && i + 2 < text.size() && text[i + 2] == '}') end = i + 2;
             const std::string_view name = text.substr(i + 1, end - i - 1);
             const auto key = pc::biosKeyForName(name);
-            if (!key) return "unknown key name {" + std::string(name) + "} in --keys";
+            if (!key) return failure("unknown key name {" + std::string(name) + "} in --keys");
             keys.push_back(*key);
             i = end;
         } else if (c == '\\') {
-            if (i + 1 >= text.size()) return std::string("'\\' at the end of --keys");
+            if (i + 1 >= text.size()) return failure("'\\' at the end of --keys");
             const char e = text[++i];
             switch (e) {
                 case 'r':
@@ -61,13 +65,13 @@ std::variant<std::vector<pc::KeyPress>, std::string> parseKeysText(std::string_v
                     const int hi = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
                     const int lo = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
                     if (hi < 0 || lo < 0)
-                        return std::string("'\\x' needs two hexadecimal digits in --keys");
+                        return failure("'\\x' needs two hexadecimal digits in --keys");
                     keys.push_back(keyForCharacter(static_cast<std::uint8_t>(hi * 16 + lo)));
                     i += 2;
                     break;
                 }
                 default:
-                    return "unknown escape '\\" + std::string(1, e) + "' in --keys";
+                    return failure("unknown escape '\\" + std::string(1, e) + "' in --keys");
             }
         } else {
             keys.push_back(keyForCharacter(static_cast<std::uint8_t>(c)));
@@ -76,4 +80,4 @@ std::variant<std::vector<pc::KeyPress>, std::string> parseKeysText(std::string_v
     return keys;
 }
 
-}  // namespace host
+}  // namespace launcher

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace host::terminal {
+
+// How the terminal shows the picture; automatic goes by what the terminal
+// says it can do.
+enum class TerminalGraphics { automatic, halfblock, kitty, colour256 };
+
+// What the terminal host is started with.
+struct TerminalSettings {
+    TerminalGraphics graphics = TerminalGraphics::automatic;
+};
+
+}  // namespace host::terminal
