@@ -67,10 +67,19 @@ install(FILES ${data_dir}/starfield.bash-completion
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${staged}/copyright ${staged}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/starfield)
 
-# Removes what the last install wrote, by its manifest, and then the
-# program's own folders if they are left empty (never a shared one).
+# The record of what an install wrote, for `make uninstall`: CMake's own
+# install_manifest.txt leaves out DESTDIR, and CPack overwrites it with the
+# package's files, which an uninstall must never touch. This one has the
+# full paths and is not written for a package (CPack stages under
+# _CPack_Packages). STARFIELD_INSTALL_RECORD in the environment puts it
+# elsewhere, so that a test's install does not replace the user's.
+install(CODE "set(STARFIELD_BINARY_DIR \"${PROJECT_BINARY_DIR}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_record.cmake)
+
+# Removes what the last install wrote, by its record, and then the program's
+# own folders if they are left empty (never a shared one).
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+  COMMAND ${CMAKE_COMMAND} -DRECORD=${PROJECT_BINARY_DIR}/installed_files.txt
           -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
   COMMENT "Removing the installed files"
   VERBATIM)

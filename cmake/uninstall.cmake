@@ -1,8 +1,12 @@
-# cmake -DMANIFEST=.../install_manifest.txt -P uninstall.cmake
-if(NOT EXISTS "${MANIFEST}")
-  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (install first).")
+# Removes the files an install wrote, by the record it left, and then the
+# program's own folders (those named starfield) when they are left empty;
+# shared folders such as share/icons stay.
+#
+# cmake -DRECORD=.../installed_files.txt -P uninstall.cmake
+if(NOT EXISTS "${RECORD}")
+  message(FATAL_ERROR "Nothing to uninstall: ${RECORD} is missing (install first).")
 endif()
-file(STRINGS "${MANIFEST}" files)
+file(STRINGS "${RECORD}" files)
 set(folders "")
 foreach(path IN LISTS files)
   if(EXISTS "${path}" OR IS_SYMLINK "${path}")
@@ -22,3 +26,4 @@ foreach(folder IN LISTS folders)
     file(REMOVE_RECURSE "${folder}")
   endif()
 endforeach()
+file(REMOVE "${RECORD}")
