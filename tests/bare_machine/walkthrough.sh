@@ -69,7 +69,10 @@ script=$root/root/walkthrough-commands.sh
     echo "echo \"== \$(( \$(date +%s) - start )) s: $command\""
   done
 } >"$script"
-step readme chroot "$root" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+# At most six processors, so that the walk shares the machine; the README's
+# make uses as many jobs as it is given.
+cpus=$(($(nproc) < 6 ? $(nproc) : 6))
+step readme taskset -c "0-$((cpus - 1))" chroot "$root" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   LANG=C.UTF-8 bash /root/walkthrough-commands.sh </dev/null
 echo "== the root after make test: $(du -sh --exclude=proc --exclude=sys --exclude=dev "$root" | cut -f1)"
 grep -h -E '^Need to get|^== [0-9]+ s' "$work/readme.log"
