@@ -15,7 +15,7 @@ for target in "${targets[@]}"; do
   for tool in "$prefix-g++" "$emulator"; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "test-cross: $tool is missing; install the Debian packages g++-$prefix and" \
-        "qemu-user (make deps does)" >&2
+        "qemu-user (make test does)" >&2
       exit 1
     fi
   done
