@@ -3,24 +3,15 @@
 #include <cstdint>
 
 #include "host/cp437.hpp"
+#include "host/physical_key.hpp"
 #include "host/utf8.hpp"
 #include "pc/key_table.hpp"
 
 namespace host::web {
 namespace {
 
-enum class Group : std::uint8_t {
-    typing,  // the main block's character keys
-    keypad,  // the keypad's cursor/digit keys, which Num Lock turns into digits
-    other,
-};
-
-struct PhysicalKey {
-    std::string_view code;
-    std::uint8_t scan;
-    bool grey;
-    Group group;
-};
+using Group = KeyGroup;
+using PhysicalKey = host::PhysicalKey<std::string_view>;
 
 // The browser names physical keys after their place on a US keyboard, so
 // "KeyQ" is the key a French layout types "a" with.

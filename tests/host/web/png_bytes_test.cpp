@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/png_writer.hpp"
+#include "support/indexed_png.hpp"
 
 namespace {
 
@@ -18,16 +19,13 @@ void expectDecodesTo(const std::string& bytes,
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         << image.message;
-    EXPECT_EQ(image.width, 320u);
-    EXPECT_EQ(image.height, 200u);
-    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP);
-    EXPECT_EQ(image.colormap_entries, 256u);
-    std::vector<std::uint8_t> indices(PNG_IMAGE_SIZE(image));
-    std::vector<std::uint8_t> colours(PNG_IMAGE_COLORMAP_SIZE(image));
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, indices.data(), 0, colours.data()))
-        << image.message;
-    EXPECT_TRUE(std::equal(indices.begin(), indices.end(), picture.begin()));
+    const auto read = support::finishIndexedRead(image);
+    ASSERT_TRUE(read) << image.message;
+    EXPECT_EQ(read->width, 320u);
+    EXPECT_EQ(read->height, 200u);
+    EXPECT_EQ(read->colourCount, 256u);
+    EXPECT_TRUE(std::equal(read->indices.begin(), read->indices.end(), picture.begin()));
+    const std::vector<std::uint8_t>& colours = read->rgb;
     for (std::size_t i = 0; i < 256; ++i) {
         EXPECT_EQ(colours[i * 3], host::scaleComponent(palette[i].red)) << i;
         EXPECT_EQ(colours[i * 3 + 1], host::scaleComponent(palette[i].green)) << i;
