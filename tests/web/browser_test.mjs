@@ -107,7 +107,7 @@ try {
   await page.click(600, 300);
   check(await page.evaluate(`document.getElementById('note').hidden && document.activeElement.id === 'display'`),
         'a click gives the display the focus and takes the note away');
-  await page.type('1760\r');
+  await page.type('1760');
 
   // Read at frame 50 itself, in the page, before the program goes on: the
   // canvas at the centre of each of the picture's scaled pixels.
@@ -127,6 +127,9 @@ try {
     for (const b of rgb) s += String.fromCharCode(b);
     return { frames: starfield.frames, mode: starfield.mode, layout: l, rgb: btoa(s) };
   })`);
+  // Only now Enter: the page takes commands in order, so the wait for frame
+  // 50 is in place before the animation can begin.
+  await page.type('\r');
   await page.waitFor(`starfield.frames >= 10`, 'the animation');
   writeFileSync(join(shotFolder, 'animation.png'), await page.screenshot());
   const seen = await atFrame50;
