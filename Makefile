@@ -9,12 +9,13 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: run test bench deps deps-test build build-all build-asan test-release test-asan \
-	test-cross test-exhaustive test-bare-machine install uninstall package clean
+	test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \
+	test-web clean
 
 run: deps build
 	./build/release/starfield $(if $(KEYS),--keys='$(subst ','\'',$(KEYS))') $(STARFIELD_ARGS)
 
-test: deps-test test-release test-asan test-cross
+test: deps-test test-release test-asan test-cross test-web
 
 bench: deps-test build-all
 	./build/release/bench/starfield_bench --benchmark_counters_tabular=true
@@ -71,6 +72,19 @@ uninstall:
 # build/release/package/starfield_<version>_<arch>.deb
 package: deps build
 	cd build/release && cpack -G DEB
+
+# The web page in build/web: the program compiled to WebAssembly.
+web: deps-test
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS)
+
+# Serves the page on this machine for a person to try (PORT=8000).
+web-serve: web
+	node scripts/web-serve.mjs build/web $(or $(PORT),8000)
+
+# The page in headless chromium against the native program's run.
+test-web: build web
+	node tests/web/browser_test.mjs build/release/starfield build/web build/web-test
 
 clean:
 	rm -rf build

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/indexed_png.hpp"
+
 namespace {
 
 TEST(PngWriter, IndexedPictureWithScaledPalette) {
@@ -22,15 +24,13 @@ TEST(PngWriter, IndexedPictureWithScaledPalette) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-    EXPECT_EQ(image.width, 320u);
-    EXPECT_EQ(image.height, 200u);
-    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP);
-    EXPECT_EQ(image.colormap_entries, 256u);
-    std::vector<std::uint8_t> indices(PNG_IMAGE_SIZE(image));
-    std::vector<std::uint8_t> colours(PNG_IMAGE_COLORMAP_SIZE(image));
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, indices.data(), 0, colours.data()));
-    EXPECT_TRUE(std::equal(indices.begin(), indices.end(), picture.begin()));
+    const auto read = support::finishIndexedRead(image);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->width, 320u);
+    EXPECT_EQ(read->height, 200u);
+    EXPECT_EQ(read->colourCount, 256u);
+    EXPECT_TRUE(std::equal(read->indices.begin(), read->indices.end(), picture.begin()));
+    const std::vector<std::uint8_t>& colours = read->rgb;
     for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(colours[i * 3], host::scaleComponent(palette[i].red));
         EXPECT_EQ(colours[i * 3 + 2], 85);  // round(21 * 255 / 63)
