@@ -42,9 +42,19 @@ Integer starColour(Integer directionX, Integer directionY, Real depth);
 template <typename Ext>
 void writePaletteRamp(Runtime& rt, Integer starCount);
 
-// One frame over every star: erase, advance, respawn, draw.
+// One frame over every star: erase, advance, respawn, draw. Computed on the
+// fast path of fast_stars.hpp wherever that gives the extended arithmetic's
+// results, and in Ext elsewhere.
 template <typename Ext>
 void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex);
+// The same frame all in Ext: what drawFrame must match.
+template <typename Ext>
+void drawFrameExtended(Runtime& rt, StarTable& stars, Integer lastIndex);
+
+// The set-up of the animation: the star table spawned and given its depths,
+// and the palette ramp.
+template <typename Ext>
+void setUpAnimation(Runtime& rt, StarTable& stars, Integer starCount);
 
 // The program: prompt, set-up, frame loop, exit sequence. Never returns.
 void runStarfield(Runtime& rt);
@@ -57,7 +67,9 @@ void runStarfield(Runtime& rt);
     prefix template Pixel project<Ext>(Integer, Integer, Real);       \
     prefix template Integer starColour<Ext>(Integer, Integer, Real);  \
     prefix template void writePaletteRamp<Ext>(Runtime&, Integer);    \
-    prefix template void drawFrame<Ext>(Runtime&, StarTable&, Integer);
+    prefix template void drawFrame<Ext>(Runtime&, StarTable&, Integer);         \
+    prefix template void drawFrameExtended<Ext>(Runtime&, StarTable&, Integer); \
+    prefix template void setUpAnimation<Ext>(Runtime&, StarTable&, Integer);
 
 STARFIELD_APP_INSTANTIATIONS(extern, numeric::SoftwareExt)
 #if STARFIELD_HARDWARE_EXTENDED
