@@ -16,6 +16,7 @@
 
 #include "app/fast_stars.hpp"
 #include "app/starfield.hpp"
+#include "pc/pc.hpp"
 #include "support/machine.hpp"
 
 namespace {
@@ -191,10 +192,12 @@ TEST(FastPath, EverySpawnDraw) {
             const Real offset = x ? -3900.0f : -2300.0f;
             Integer direction = 0;
             if (!app::fast::spawnDirection(r, scale, offset, direction)) return Verdict::left;
-            return judge(direction, -32768, [&] {
+            return extendedOutcome([&] {
                     return numeric::roundToInt(numeric::load<Ext>(r) * numeric::load<Ext>(scale) +
                                                numeric::load<Ext>(offset));
-                });
+                   }) == direction
+                       ? Verdict::agreed
+                       : Verdict::differed;
         },
         [](std::int64_t i) { return "draw " + std::to_string(i >> 1); });
 }
@@ -220,5 +223,45 @@ TEST(FastPath, AdvancedDepthsOfEveryMagnitude) {
     }
     EXPECT_GT(checked, 1 << 19);
 }
+
+// Whole animations, frame by frame as the program draws them, on the fast
+// path (with either arithmetic behind it) and all in the extended
+// arithmetic: the same pictures, palette and generator state at the end.
+struct Animation {
+    std::array<std::uint8_t, pc::kPictureBytes> picture{};
+    std::array<pc::Rgb6, 256> palette{};
+    std::uint32_t randomState = 0;
+    friend bool operator==(const Animation&, const Animation&) = default;
+};
+
+template <typename Fallback>
+Animation animate(Integer starCount, int frames, bool extended) {
+    testing_support::AttachedPc m;
+    m.rt.setScreenMode(13);
+    app::StarTable stars;
+    app::setUpAnimation<Fallback>(m.rt, stars, starCount);
+    const auto lastIndex = static_cast<Integer>(starCount - 1);
+    for (int f = 0; f < frames; ++f) {
+        if (extended)
+            app::drawFrameExtended<Fallback>(m.rt, stars, lastIndex);
+        else
+            app::drawFrame<Fallback>(m.rt, stars, lastIndex);
+    }
+    return {m.pc.vga.picture, m.pc.vga.palette, m.rt.random().state()};
+}
+
+class WholeRuns : public testing::TestWithParam<int> {};
+
+TEST_P(WholeRuns, FastFramesMatchExtendedFrames) {
+    const auto stars = static_cast<Integer>(GetParam());
+    constexpr int kFrames = 5000;
+    const Animation extended = animate<Ext>(stars, kFrames, true);
+    EXPECT_TRUE(animate<Ext>(stars, kFrames, false) == extended);
+    if constexpr (!numeric::isSoftware<Ext>) {
+        EXPECT_TRUE(animate<numeric::SoftwareExt>(stars, kFrames, false) == extended) << "NO87=";
+    }
+    EXPECT_NE(extended.randomState, runtime::kRandomStartState);
+}
+INSTANTIATE_TEST_SUITE_P(Stars, WholeRuns, testing::Values(1, 666, 1760));
 
 }  // namespace
