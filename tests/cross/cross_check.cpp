@@ -6,13 +6,16 @@
 // Self-contained (no test framework), so that it builds with nothing but a
 // cross compiler. With --software the software arithmetic is selected even
 // where the coprocessor is there.
+#include <algorithm>
 #include <array>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "../../bench/plain_stars.hpp"
 #include "app/fast_stars.hpp"
 #include "app/starfield.hpp"
 #include "pc/pc.hpp"
@@ -240,6 +243,41 @@ void printLongRuns(bool extended) {
     }
 }
 
+// The program's frame against the plain float loop of the benchmarks, for
+// a processor without the benchmark library (under the emulator only the
+// ratio means anything): median CPU time of repetitions, in one run.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+template <typename Frame>
+double medianFrameSeconds(const Frame& frame) {
+    std::vector<double> times;
+    for (int repetition = 0; repetition < 7; ++repetition) {
+        const double start = cpuSeconds();
+        for (int f = 0; f < 50; ++f) frame();
+        times.push_back((cpuSeconds() - start) / 50);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+template <typename Ext>
+void printFrameRatio() {
+    pc::Pc pc;
+    runtime::Runtime rt(pc);
+    rt.setScreenMode(13);
+    app::StarTable stars;
+    app::setUpAnimation<Ext>(rt, stars, bench::kPlainStars);
+    const auto last = static_cast<app::Integer>(bench::kPlainStars - 1);
+    for (int f = 0; f < 300; ++f) app::drawFrame<Ext>(rt, stars, last);
+    bench::PlainStars<float> plain;
+    const double exact = medianFrameSeconds([&] { app::drawFrame<Ext>(rt, stars, last); });
+    const double floor = medianFrameSeconds([&] { plain.frame(); });
+    std::printf("exact frame %.1f us, float floor %.1f us: %.2fx\n", exact * 1e6, floor * 1e6,
+                exact / floor);
+}
+
 template <typename Compute>
 void fold(Digest& d, const Compute& compute) {
     try {
@@ -315,8 +353,14 @@ void printOperations() {
 int main(int argc, char** argv) {
     // --software: NO87=. --extended: the frames all in the extended
     // arithmetic, not on the fast path (whose answers they must match).
+    // --frame-ratio: only the timing of the frame against the float floor.
     const bool software = argc > 1 && std::strcmp(argv[1], "--software") == 0;
     const bool extended = argc > 1 && std::strcmp(argv[1], "--extended") == 0;
+    if (argc > 1 && std::strcmp(argv[1], "--frame-ratio") == 0) {
+        numeric::withArithmetic(!numeric::kHardwareExtended,
+                                []<typename Ext>(Ext) { printFrameRatio<Ext>(); });
+        return 0;
+    }
     bool used = false;
     for (const int stars : {1, 666, 1760}) used = printPicture(stars, software);
     std::fprintf(stderr, "arithmetic: %s\n", used ? "software" : "coprocessor");
