@@ -18,8 +18,8 @@
 
 #include "app/starfield.hpp"
 #include "pc/pc.hpp"
-#include "runtime/runtime.hpp"
 #include "plain_stars.hpp"
+#include "runtime/runtime.hpp"
 #include "steady_animation.hpp"
 
 namespace {
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     const double floatFloor = summary.get("floor/float");
     std::printf("\nper star of a %d-star frame, median CPU time of %d repetitions:\n", kStars,
                 kRepetitions);
-    for (const auto& [name, ns] : summary.median) std::printf("  %-32s %7.2f ns\n", name.c_str(), ns);
+    for (const auto& [name, ns] : summary.median)
+        std::printf("  %-32s %7.2f ns\n", name.c_str(), ns);
     const auto ratio = [&](const char* label, const char* name) {
         const double ns = summary.get(name);
         if (ns > 0 && floatFloor > 0)

@@ -17,8 +17,8 @@ void projectAxes(const Integer* direction, Integer centre, const Real* depth, in
 }
 
 STARFIELD_VECTOR_CLONES
-void starColours(const Integer* directionX, const Integer* directionY, const Real* depth,
-                 int count, Integer* colour) {
+void starColours(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
+                 Integer* colour) {
     for (int i = 0; i < count; ++i) colour[i] = starColour(directionX[i], directionY[i], depth[i]);
 }
 

@@ -110,8 +110,8 @@ inline Integer starColour(Integer directionX, Integer directionY, Real depth) {
 // the processor has it.
 void projectAxes(const Integer* direction, Integer centre, const Real* depth, int count,
                  Integer* pixel);
-void starColours(const Integer* directionX, const Integer* directionY, const Real* depth,
-                 int count, Integer* colour);
+void starColours(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
+                 Integer* colour);
 
 // A spawn direction, r * scale + offset rounded to an Integer, for a draw r
 // of the generator (a multiple of 2^-24 in [0, 1)) and a scale and offset

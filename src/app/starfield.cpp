@@ -1,8 +1,8 @@
 #include "app/starfield.hpp"
 
-#include "app/fast_stars.hpp"
-
 #include <algorithm>
+
+#include "app/fast_stars.hpp"
 
 namespace app {
 
@@ -180,8 +180,8 @@ void drawStar(Runtime& rt, StarTable& stars, Integer i,
     if (old.y < 0) fastRespawn<Ext>(rt, stars, i);
     if (old.y > 200) fastRespawn<Ext>(rt, stars, i);
     const Pixel now = fastProject<Ext>(stars.directionX[i], stars.directionY[i], stars.depth[i]);
-    plotter.plot(now.x, now.y, fastColour<Ext>(stars.directionX[i], stars.directionY[i],
-                                               stars.depth[i]));
+    plotter.plot(now.x, now.y,
+                 fastColour<Ext>(stars.directionX[i], stars.directionY[i], stars.depth[i]));
 }
 
 // The frame's arithmetic for a run of stars, computed a batch at a time so

@@ -60,13 +60,13 @@ void setUpAnimation(Runtime& rt, StarTable& stars, Integer starCount);
 void runStarfield(Runtime& rt);
 
 // Each arithmetic's instantiations are made once, in the logic's own file.
-#define STARFIELD_APP_INSTANTIATIONS(prefix, Ext)                     \
-    prefix template void spawn<Ext>(Runtime&, StarTable&, Integer);   \
-    prefix template void setInitialDepth<Ext>(StarTable&, Integer);   \
-    prefix template void respawn<Ext>(Runtime&, StarTable&, Integer); \
-    prefix template Pixel project<Ext>(Integer, Integer, Real);       \
-    prefix template Integer starColour<Ext>(Integer, Integer, Real);  \
-    prefix template void writePaletteRamp<Ext>(Runtime&, Integer);    \
+#define STARFIELD_APP_INSTANTIATIONS(prefix, Ext)                               \
+    prefix template void spawn<Ext>(Runtime&, StarTable&, Integer);             \
+    prefix template void setInitialDepth<Ext>(StarTable&, Integer);             \
+    prefix template void respawn<Ext>(Runtime&, StarTable&, Integer);           \
+    prefix template Pixel project<Ext>(Integer, Integer, Real);                 \
+    prefix template Integer starColour<Ext>(Integer, Integer, Real);            \
+    prefix template void writePaletteRamp<Ext>(Runtime&, Integer);              \
     prefix template void drawFrame<Ext>(Runtime&, StarTable&, Integer);         \
     prefix template void drawFrameExtended<Ext>(Runtime&, StarTable&, Integer); \
     prefix template void setUpAnimation<Ext>(Runtime&, StarTable&, Integer);

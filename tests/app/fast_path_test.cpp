@@ -18,6 +18,7 @@
 #include "app/starfield.hpp"
 #include "pc/pc.hpp"
 #include "support/machine.hpp"
+#include "support/star_domain.hpp"
 
 namespace {
 
@@ -110,12 +111,11 @@ TEST(FastPath, EveryProjectionInput) {
         "projection", 2 * kPerAxis,
         [&](std::int64_t i) {
             const Input in = input(i);
-            return judge(
-                app::fast::projectAxis(in.direction, in.x ? 160 : 100, in.depth),
-                app::fast::kLeftPixel, [&] {
-                    return in.x ? app::project<Ext>(in.direction, 100, in.depth).x
-                                : app::project<Ext>(160, in.direction, in.depth).y;
-                });
+            return judge(app::fast::projectAxis(in.direction, in.x ? 160 : 100, in.depth),
+                         app::fast::kLeftPixel, [&] {
+                             return in.x ? app::project<Ext>(in.direction, 100, in.depth).x
+                                         : app::project<Ext>(160, in.direction, in.depth).y;
+                         });
         },
         [&](std::int64_t i) {
             const Input in = input(i);
@@ -124,20 +124,18 @@ TEST(FastPath, EveryProjectionInput) {
         });
 }
 
-// The directions the program can draw.
-struct Directions {
-    int low, lowEnd, highStart, high;
-    int size() const { return (lowEnd - low + 1) + (high - highStart + 1); }
-    Integer at(std::int64_t k) const {
-        return static_cast<Integer>(k <= lowEnd - low ? low + k
-                                                      : highStart + (k - (lowEnd - low + 1)));
-    }
-};
-constexpr Directions kX{-3900, 0, 320, 3900};
-constexpr Directions kY{-2300, 0, 200, 2300};
-constexpr int kShallowest = 40;
-constexpr int kDeepest = 587;
-constexpr int kDepths = kDeepest - kShallowest + 1;
+using testing_support::kDepths;
+using testing_support::kShallowest;
+using testing_support::kX;
+using testing_support::kY;
+
+// A direction of the program's domain as an Integer.
+Integer xAt(std::int64_t k) {
+    return static_cast<Integer>(kX.at(k));
+}
+Integer yAt(std::int64_t k) {
+    return static_cast<Integer>(kY.at(k));
+}
 
 TEST(FastPath, EveryColourInput) {
     // In two steps as the colour goes: e from the x direction and the depth
@@ -151,20 +149,21 @@ TEST(FastPath, EveryColourInput) {
     sweep(
         "colour, first step", firstCount,
         [&](std::int64_t i) {
-            return colourJudge(kX.at(i / kDepths), 100, static_cast<Real>(kShallowest + i % kDepths));
+            return colourJudge(xAt(i / kDepths), 100, static_cast<Real>(kShallowest + i % kDepths));
         },
         [&](std::int64_t i) {
-            return "x " + std::to_string(kX.at(i / kDepths)) + " at depth " +
+            return "x " + std::to_string(xAt(i / kDepths)) + " at depth " +
                    std::to_string(kShallowest + i % kDepths);
         });
 
     std::vector<std::pair<Integer, Real>> pairForE(1000, {0, -1.0f});
     for (std::int64_t i = 0; i < firstCount; ++i) {
-        const Integer x = kX.at(i / kDepths);
+        const Integer x = xAt(i / kDepths);
         const auto depth = static_cast<Real>(kShallowest + i % kDepths);
         const int e = app::starColour<Ext>(x, 100, depth) - 30;
         ASSERT_LT(e, 1000);
-        if (pairForE[static_cast<std::size_t>(e)].second < 0) pairForE[static_cast<std::size_t>(e)] = {x, depth};
+        if (pairForE[static_cast<std::size_t>(e)].second < 0)
+            pairForE[static_cast<std::size_t>(e)] = {x, depth};
     }
     std::erase_if(pairForE, [](const auto& p) { return p.second < 0; });
     ASSERT_GT(pairForE.size(), 700u);
@@ -172,11 +171,11 @@ TEST(FastPath, EveryColourInput) {
         "colour, second step", static_cast<std::int64_t>(pairForE.size()) * kY.size(),
         [&](std::int64_t i) {
             const auto [x, depth] = pairForE[static_cast<std::size_t>(i / kY.size())];
-            return colourJudge(x, kY.at(i % kY.size()), depth);
+            return colourJudge(x, yAt(i % kY.size()), depth);
         },
         [&](std::int64_t i) {
             const auto [x, depth] = pairForE[static_cast<std::size_t>(i / kY.size())];
-            return "x " + std::to_string(x) + ", y " + std::to_string(kY.at(i % kY.size())) +
+            return "x " + std::to_string(x) + ", y " + std::to_string(yAt(i % kY.size())) +
                    " at depth " + std::to_string(depth);
         });
 }
@@ -193,8 +192,9 @@ TEST(FastPath, EverySpawnDraw) {
             Integer direction = 0;
             if (!app::fast::spawnDirection(r, scale, offset, direction)) return Verdict::left;
             return extendedOutcome([&] {
-                    return numeric::roundToInt(numeric::load<Ext>(r) * numeric::load<Ext>(scale) +
-                                               numeric::load<Ext>(offset));
+                       return numeric::roundToInt(numeric::load<Ext>(r) *
+                                                      numeric::load<Ext>(scale) +
+                                                  numeric::load<Ext>(offset));
                    }) == direction
                        ? Verdict::agreed
                        : Verdict::differed;
@@ -217,7 +217,8 @@ TEST(FastPath, AdvancedDepthsOfEveryMagnitude) {
             ASSERT_FALSE(std::isfinite(depth));
             continue;
         }
-        const Real extended = numeric::storeReal(numeric::load<Ext>(depth) + numeric::load<Ext>(1.0f));
+        const Real extended =
+            numeric::storeReal(numeric::load<Ext>(depth) + numeric::load<Ext>(1.0f));
         ASSERT_EQ(std::memcmp(&next, &extended, sizeof next), 0) << depth;
         ++checked;
     }

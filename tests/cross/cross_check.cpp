@@ -8,10 +8,10 @@
 // where the coprocessor is there.
 #include <algorithm>
 #include <array>
-#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
