@@ -19,6 +19,8 @@ test: deps-test test-release test-asan test-cross test-web
 
 bench: deps-test build-all
 	./build/release/bench/starfield_bench --benchmark_counters_tabular=true
+	./build/release/bench/starfield_soft_bench --benchmark_counters_tabular=true
+	./build/release/bench/starfield_portable_uint128_bench --benchmark_counters_tabular=true
 
 deps:
 	@bash scripts/setup-deps.sh run
