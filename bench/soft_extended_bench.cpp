@@ -127,15 +127,14 @@ void toDouble(benchmark::State& state) {
 }
 BENCHMARK(toDouble)->Name("soft/toDouble")->Apply(measured);
 
-// As the front end converts to an Integer: to the nearest integral value, then
-// to a whole number.
+// The front end's conversion to an Integer.
 void roundToInt(benchmark::State& state) {
     const Operands& o = operands();
     for (auto _ : state) {
         std::int64_t sink = 0;
         for (int i = 0; i < kOperands; ++i) {
             Fault fault = Fault::none;
-            sink += soft::toInt64(soft::roundToIntegral(o.integerRange[i]), fault);
+            sink += soft::roundToInt64(o.integerRange[i], fault);
         }
         benchmark::DoNotOptimize(sink);
     }

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "runtime/numeric/float80.hpp"
+#include "runtime/numeric/soft_extended.hpp"
 
 // Whether the host's long double is the x87's extended format, so that the
 // coprocessor can do the arithmetic. Everywhere else the software arithmetic
@@ -130,9 +131,6 @@ inline T orRaise(Faulted<T> result, const std::source_location& site) {
 // The software arithmetic behind every operation, out of line. These only
 // compute, leaving the faults to be raised here, and the compiler is told
 // so: it may then share the work of equal operations.
-[[gnu::const]] SoftwareExt softwareFromInteger(std::int64_t n) noexcept;
-[[gnu::const]] SoftwareExt softwareLoad(Real r) noexcept;
-[[gnu::const]] SoftwareExt softwareFromDouble(double d) noexcept;
 [[gnu::const]] Faulted<SoftwareExt> softwareAdd(SoftwareExt a, SoftwareExt b) noexcept;
 [[gnu::const]] Faulted<SoftwareExt> softwareSub(SoftwareExt a, SoftwareExt b) noexcept;
 [[gnu::const]] Faulted<SoftwareExt> softwareMul(SoftwareExt a, SoftwareExt b) noexcept;
@@ -155,18 +153,19 @@ Float80 powerOfTen(int n, const std::source_location& site);
 
 }  // namespace detail
 
-// A Real entering an expression, with its exact value.
+// A Real entering an expression, with its exact value. The software
+// conversions are inline and constexpr, so that constants cost nothing.
 template <typename E>
 inline E load(Real r) {
     if constexpr (isSoftware<E>)
-        return detail::softwareLoad(r);
+        return E{soft::fromFloat(r)};
     else
         return E{static_cast<long double>(r)};
 }
 template <typename E>
 inline E fromInt64(std::int64_t n) {
     if constexpr (isSoftware<E>)
-        return detail::softwareFromInteger(n);
+        return E{soft::fromInt64(n)};
     else
         return E{static_cast<long double>(n)};
 }
@@ -178,7 +177,7 @@ inline E toReal(Integer n) {
 template <typename E>
 inline E fromDouble(double d) {
     if constexpr (isSoftware<E>)
-        return detail::softwareFromDouble(d);
+        return E{soft::fromDouble(d)};
     else
         return E{static_cast<long double>(d)};
 }

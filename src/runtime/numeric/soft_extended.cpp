@@ -10,13 +10,16 @@ namespace {
 
 using u128 = UInt128;
 
+using layout::fromMagnitude;
+using layout::kBias;
+using layout::kMaxBiased;
+using layout::kTopBit;
+using layout::pack;
+
 constexpr int kExponentMask = 0x7FFF;
-constexpr int kMaxBiased = 0x7FFF;  // reserved for infinities and NaNs
-constexpr int kBias = 16383;
 // A significand with its explicit bit at 63 and biased exponent E is worth
 // significand * 2^(E - kUnitShift); subnormals use E = 1 in that formula.
 constexpr int kUnitShift = kBias + 63;
-constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 
 // A finite value as significand * 2^exponent, with the significand shifted so
 // its top bit is set (subnormals too), so that every operation sees one shape.
@@ -37,11 +40,6 @@ Unpacked unpack(Float80 x) {
     return p;
 }
 
-Float80 pack(bool negative, int biased, std::uint64_t significand) {
-    return Float80{significand, static_cast<std::uint16_t>((negative ? 0x8000 : 0) |
-                                                           static_cast<unsigned>(biased))};
-}
-
 Float80 signedZero(bool negative) {
     return pack(negative, 0, 0);
 }
@@ -59,6 +57,39 @@ u128 roundShiftRight(u128 m, int shift) {
     return q;
 }
 
+int biasedOf(Float80 x) {
+    return x.signExponent & kExponentMask;
+}
+
+bool signOf(Float80 x) {
+    return (x.signExponent & 0x8000) != 0;
+}
+
+Float80 roundPack(bool negative, int exponent, u128 m, Fault& fault);
+
+// Rounds high * 2^64 + low, with the top bit of high set, to 64 bits; the
+// kept bits' leading one has the biased exponent `biased`. The lowest bit of
+// low may stand for lost non-zero bits below it. This is the path of nearly
+// every result, so the operations come here directly, with the rare results
+// below the normal range passed on to roundPack.
+Float80 roundNormalised(bool negative, int biased, std::uint64_t high, std::uint64_t low,
+                        Fault& fault) {
+    if (biased < 1) [[unlikely]]
+        return roundPack(negative, biased - kUnitShift - 64, (u128{high} << 64) | low, fault);
+    fault = Fault::none;
+    if (low > kTopBit || (low == kTopBit && (high & 1) != 0)) {
+        if (++high == 0) {  // rounded up to the next power of two
+            high = kTopBit;
+            ++biased;
+        }
+    }
+    if (biased >= kMaxBiased) [[unlikely]] {
+        fault = Fault::overflow;
+        return pack(negative, kMaxBiased, kTopBit);
+    }
+    return pack(negative, biased, high);
+}
+
 // Rounds m * 2^exponent (m may hold up to 128 bits, its lowest bit possibly
 // standing for lost non-zero bits below it) to the extended format. The
 // subnormal case rounds at a coarser bit instead of rounding twice, which is
@@ -70,22 +101,10 @@ Float80 roundPack(bool negative, int exponent, u128 m, Fault& fault) {
     m <<= lead;
     exponent -= lead;
     // m now has its top bit at 127, worth 2^(exponent + 127).
-    int biased = exponent + 127 + kUnitShift - 63;
+    const int biased = exponent + 127 + kUnitShift - 63;
     if (biased >= 1) {
-        // The common case, with the rounding point on the 64-bit boundary.
-        std::uint64_t q = static_cast<std::uint64_t>(m >> 64);
-        const auto rest = static_cast<std::uint64_t>(m);
-        if (rest > kTopBit || (rest == kTopBit && (q & 1) != 0)) {
-            if (++q == 0) {  // rounded up to the next power of two
-                q = kTopBit;
-                ++biased;
-            }
-        }
-        if (biased >= kMaxBiased) {
-            fault = Fault::overflow;
-            return pack(negative, kMaxBiased, kTopBit);
-        }
-        return pack(negative, biased, q);
+        return roundNormalised(negative, biased, static_cast<std::uint64_t>(m >> 64),
+                               static_cast<std::uint64_t>(m), fault);
     }
     // Subnormal units are 2^(1 - kUnitShift). A result that rounds up to 2^63
     // units is the smallest normal number, with biased exponent 1.
@@ -98,12 +117,6 @@ bool greaterMagnitude(const Unpacked& a, const Unpacked& b) {
     return a.exponent != b.exponent ? a.exponent > b.exponent : a.significand > b.significand;
 }
 
-Float80 fromMagnitude(bool negative, std::uint64_t magnitude) {
-    if (magnitude == 0) return signedZero(negative);
-    const int lead = std::countl_zero(magnitude);
-    return pack(negative, kBias + 63 - lead, magnitude << lead);
-}
-
 // The narrower binary formats, rounded from the 64-bit significand in one step
 // as the x87 store does.
 template <typename Bits, int kSignificandBits, int kExponentBits>
@@ -112,24 +125,37 @@ Bits roundToBinary(Float80 x, Fault& fault) {
     constexpr int kFieldMax = (1 << kExponentBits) - 1;
     constexpr int kBinaryBias = (1 << (kExponentBits - 1)) - 1;
     constexpr Bits kInfinity = static_cast<Bits>(kFieldMax) << (kSignificandBits - 1);
+    constexpr int kDropped = 64 - kSignificandBits;
 
     fault = Fault::none;
-    const Unpacked p = unpack(x);
-    const Bits sign = static_cast<Bits>(p.negative ? 1 : 0) << (kTotalBits - 1);
-    if (p.zero) return sign;
-    const int biased = p.exponent + 63 + kBinaryBias;
-    if (biased >= kFieldMax) {  // at least 2^(emax+1): infinite whatever the rounding
-        fault = Fault::overflow;
-        return sign | kInfinity;
+    const Bits sign = static_cast<Bits>(signOf(x) ? 1 : 0) << (kTotalBits - 1);
+    const int biased = biasedOf(x) - kBias + kBinaryBias;
+    std::uint64_t kept;
+    if (biasedOf(x) != 0 && biased >= 1 && biased < kFieldMax) [[likely]] {
+        // A normal result: the rounding point is a fixed bit of the significand.
+        constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDropped - 1);
+        kept = x.significand >> kDropped;
+        const std::uint64_t rest = x.significand & ((kHalf << 1) - 1);
+        if (rest > kHalf || (rest == kHalf && (kept & 1) != 0)) ++kept;
+    } else {
+        const Unpacked p = unpack(x);
+        if (p.zero) return sign;
+        const int wide = p.exponent + 63 + kBinaryBias;
+        if (wide >= kFieldMax) {  // at least 2^(emax+1): infinite whatever the rounding
+            fault = Fault::overflow;
+            return sign | kInfinity;
+        }
+        const int shift = kDropped + (wide >= 1 ? 0 : 1 - wide);
+        kept = static_cast<std::uint64_t>(roundShiftRight(p.significand, shift));
+        if (wide < 1) {
+            // A subnormal: a round-up to the leading bit is the smallest normal.
+            return sign | static_cast<Bits>(kept);
+        }
     }
-    const int shift = (64 - kSignificandBits) + (biased >= 1 ? 0 : 1 - biased);
-    const auto q =
-        static_cast<Bits>(static_cast<std::uint64_t>(roundShiftRight(p.significand, shift)));
     // Adding the significand with its leading bit onto (biased - 1) lets a
-    // round-up carry into the exponent, and makes a subnormal that rounds up to
-    // the leading bit the smallest normal, both without special cases.
-    const Bits magnitude =
-        (biased >= 1 ? static_cast<Bits>(biased - 1) << (kSignificandBits - 1) : Bits{0}) + q;
+    // round-up carry into the exponent without a special case.
+    const Bits magnitude = (static_cast<Bits>(biased - 1) << (kSignificandBits - 1)) +
+                           static_cast<Bits>(kept);
     if (magnitude >= kInfinity) {
         fault = Fault::overflow;
         return sign | kInfinity;
@@ -137,46 +163,47 @@ Bits roundToBinary(Float80 x, Fault& fault) {
     return sign | magnitude;
 }
 
-template <typename Bits, int kSignificandBits, int kExponentBits>
-Float80 fromBinary(Bits bits) {
-    constexpr int kTotalBits = static_cast<int>(sizeof(Bits)) * 8;
-    constexpr int kFractionBits = kSignificandBits - 1;
-    constexpr int kFieldMax = (1 << kExponentBits) - 1;
-    constexpr int kBinaryBias = (1 << (kExponentBits - 1)) - 1;
-
-    const bool negative = (bits >> (kTotalBits - 1)) != 0;
-    const int field = static_cast<int>((bits >> kFractionBits) & static_cast<Bits>(kFieldMax));
-    const std::uint64_t fraction = bits & ((Bits{1} << kFractionBits) - 1);
-    if (field == kFieldMax) {  // kept as the matching extended infinity or NaN
-        return pack(negative, kMaxBiased, kTopBit | (fraction << (64 - kSignificandBits)));
+// floor(sqrt(m)) for m = high * 2^64 + low in [2^126, 2^128), and whether
+// m - root^2 > root, i.e. whether the root rounds up (a root is never exactly
+// halfway between two integers). A double gives 53 bits of the root; one
+// step from the remainder, also in doubles, brings it within one or two, and
+// exact steps settle it. No integer division, which costs more than all that.
+std::uint64_t integerSqrt(std::uint64_t high, std::uint64_t low, bool& roundsUp) {
+    constexpr std::uint64_t kMax = ~std::uint64_t{0};
+    const u128 m = (u128{high} << 64) | low;
+    const double estimate = std::sqrt(static_cast<double>(high)) * 0x1p32;
+    std::uint64_t s = estimate >= 0x1p64 ? kMax : static_cast<std::uint64_t>(estimate);
+    // The estimate is within about 2^11 of the root, so the remainder is
+    // below 2^77 in magnitude.
+    const u128 square = u128{s} * s;
+    const bool short_ = square <= m;
+    const u128 gap = short_ ? m - square : square - m;
+    const double gapValue = static_cast<double>(static_cast<std::uint64_t>(gap >> 64)) * 0x1p64 +
+                            static_cast<double>(static_cast<std::uint64_t>(gap));
+    const auto step = static_cast<std::uint64_t>(gapValue / (2 * static_cast<double>(s)));
+    if (short_) {
+        s = step > kMax - s ? kMax : s + step;
+    } else {
+        s -= step;
     }
-    if (field == 0) {
-        if (fraction == 0) return signedZero(negative);
-        // Every subnormal of the narrow format is a normal extended number.
-        const int lead = std::countl_zero(fraction);
-        return pack(negative, kBias + (1 - kBinaryBias) - (lead - (63 - kFractionBits)),
-                    fraction << lead);
+    u128 sq = u128{s} * s;
+    while (sq > m) {
+        sq -= (u128{s} << 1) - 1;  // (s - 1)^2
+        --s;
     }
-    return pack(negative, field - kBinaryBias + kBias,
-                kTopBit | (fraction << (64 - kSignificandBits)));
+    // m < 2^128 keeps the root below 2^64.
+    while (s != kMax && m - sq > u128{s} << 1) {
+        sq += (u128{s} << 1) + 1;  // (s + 1)^2
+        ++s;
+    }
+    roundsUp = m - sq > s;
+    return s;
 }
 
-// floor(sqrt(m)) for m in [2^126, 2^128). A double gives about 52 correct bits;
-// one integer Newton step from there lands on the root or one above, because
-// that step never goes below the floor of the root.
-std::uint64_t integerSqrt(u128 m) {
-    const double high = static_cast<double>(static_cast<std::uint64_t>(m >> 64));
-    const double estimate = std::sqrt(high) * 0x1p32;
-    u128 s = estimate >= 0x1p64 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(estimate);
-    s = (s + m / s) >> 1;
-    if (s > ~std::uint64_t{0}) s = ~std::uint64_t{0};
-    while (s * s > m) --s;
-    return static_cast<std::uint64_t>(s);
-}
+// The operations with a subnormal or zero operand: rare, so they take the one
+// general shape.
 
-}  // namespace
-
-Float80 add(Float80 a, Float80 b, Fault& fault) noexcept {
+Float80 addGeneral(Float80 a, Float80 b, Fault& fault) {
     fault = Fault::none;
     Unpacked pa = unpack(a);
     Unpacked pb = unpack(b);
@@ -199,11 +226,7 @@ Float80 add(Float80 a, Float80 b, Fault& fault) noexcept {
     return roundPack(pa.negative, pa.exponent - 62, sum, fault);
 }
 
-Float80 sub(Float80 a, Float80 b, Fault& fault) noexcept {
-    return add(a, negate(b), fault);
-}
-
-Float80 mul(Float80 a, Float80 b, Fault& fault) noexcept {
+Float80 mulGeneral(Float80 a, Float80 b, Fault& fault) {
     fault = Fault::none;
     const Unpacked pa = unpack(a);
     const Unpacked pb = unpack(b);
@@ -213,27 +236,135 @@ Float80 mul(Float80 a, Float80 b, Fault& fault) noexcept {
                      fault);
 }
 
+// Both significands with their top bit set, as unpack leaves them: the
+// quotient of the larger numerator's 64 top bits, then the remainder against
+// half the divisor (never doubled, which might not fit) for the rounding.
+Float80 divideSignificands(bool negative, int biased, std::uint64_t dividend,
+                           std::uint64_t divisor, Fault& fault) {
+    std::uint64_t high = dividend;
+    std::uint64_t low = 0;
+    if (dividend >= divisor) {  // a quotient of 2^63 and more from dividend * 2^63
+        high = dividend >> 1;
+        low = dividend << 63;
+        ++biased;
+    }
+    std::uint64_t rest = 0;
+    const std::uint64_t quotient = divideWide(high, low, divisor, rest);
+    const std::uint64_t other = divisor - rest;
+    const std::uint64_t below =
+        rest == 0 ? 0 : (rest == other ? kTopBit : (rest > other ? kTopBit | 1 : 1));
+    return roundNormalised(negative, biased, quotient, below, fault);
+}
+
+}  // namespace
+
+Float80 add(Float80 a, Float80 b, Fault& fault) noexcept {
+    int biasedA = biasedOf(a);
+    int biasedB = biasedOf(b);
+    if (biasedA == 0 || biasedB == 0) [[unlikely]]
+        return addGeneral(a, b, fault);
+    if (biasedB > biasedA || (biasedB == biasedA && b.significand > a.significand)) {
+        std::swap(a, b);
+        std::swap(biasedA, biasedB);
+    }
+    const bool negative = signOf(a);
+    const std::uint64_t larger = a.significand;
+    const std::uint64_t smaller = b.significand;
+    // The smaller aligned to the larger: the bits at its scale, and the 64
+    // below them. Further out only "not exact" matters, kept in the lowest bit:
+    // it lies far below the rounding point and never decides a tie.
+    const int distance = biasedA - biasedB;
+    std::uint64_t aligned = 0;
+    std::uint64_t below = 0;
+    if (distance == 0) {
+        aligned = smaller;
+    } else if (distance < 64) {
+        aligned = smaller >> distance;
+        below = smaller << (64 - distance);
+    } else if (distance == 64) {
+        below = smaller;
+    } else if (distance < 128) {
+        below = (smaller >> (distance - 64)) | ((smaller << (128 - distance)) != 0 ? 1 : 0);
+    } else {
+        below = 1;
+    }
+
+    if (signOf(a) == signOf(b)) {
+        std::uint64_t sum = larger + aligned;
+        int biased = biasedA;
+        if (sum < larger) {  // a carry out: one bit more, the lost bit kept as "not exact"
+            below = (below >> 1) | (sum << 63) | (below & 1);
+            sum = (sum >> 1) | kTopBit;
+            ++biased;
+        }
+        return roundNormalised(negative, biased, sum, below, fault);
+    }
+
+    std::uint64_t high = larger - aligned - (below != 0 ? 1 : 0);
+    std::uint64_t low = 0 - below;
+    if (high == 0 && low == 0) {  // x + (-x) is +0 when rounding to nearest
+        fault = Fault::none;
+        return signedZero(false);
+    }
+    int biased = biasedA;
+    if ((high & kTopBit) == 0) {
+        // Only exponents at most one apart cancel more than one bit, and then
+        // `low` holds at most one, so the shift below is exact.
+        const int lead = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(low);
+        if (lead < 64) {
+            high = (high << lead) | (low >> (64 - lead));
+            low <<= lead;
+        } else {
+            high = low << (lead - 64);
+            low = 0;
+        }
+        biased -= lead;
+    }
+    return roundNormalised(negative, biased, high, low, fault);
+}
+
+Float80 sub(Float80 a, Float80 b, Fault& fault) noexcept {
+    return add(a, negate(b), fault);
+}
+
+Float80 mul(Float80 a, Float80 b, Fault& fault) noexcept {
+    const int biasedA = biasedOf(a);
+    const int biasedB = biasedOf(b);
+    if (biasedA == 0 || biasedB == 0) [[unlikely]]
+        return mulGeneral(a, b, fault);
+    // Two significands in [2^63, 2^64) give a product in [2^126, 2^128).
+    const u128 product = u128{a.significand} * b.significand;
+    auto high = static_cast<std::uint64_t>(product >> 64);
+    auto low = static_cast<std::uint64_t>(product);
+    int biased = biasedA + biasedB - kBias + 1;
+    if ((high & kTopBit) == 0) {
+        high = (high << 1) | (low >> 63);
+        low <<= 1;
+        --biased;
+    }
+    return roundNormalised(signOf(a) != signOf(b), biased, high, low, fault);
+}
+
 Float80 div(Float80 a, Float80 b, Fault& fault) noexcept {
-    fault = Fault::none;
-    const Unpacked pa = unpack(a);
-    const Unpacked pb = unpack(b);
-    const bool negative = pa.negative != pb.negative;
-    if (pb.zero) {
-        fault = pa.zero ? Fault::invalid : Fault::divideByZero;
+    const bool negative = signOf(a) != signOf(b);
+    if (b.significand == 0) {
+        fault = a.significand == 0 ? Fault::invalid : Fault::divideByZero;
         return signedZero(negative);
     }
-    if (pa.zero) return signedZero(negative);
-
-    // Both significands have their top bit set, so the quotient has 64 or 65
-    // bits; two more bits (half and "anything below half") from the remainder
-    // settle the rounding.
-    const u128 numerator = u128{pa.significand} << 64;
-    const u128 quotient = numerator / pb.significand;
-    const u128 twiceRest = (numerator - quotient * pb.significand) << 1;
-    const bool half = twiceRest >= pb.significand;
-    const bool below = twiceRest != (half ? u128{pb.significand} : u128{0});
-    const u128 m = (quotient << 2) | (half ? 2 : 0) | (below ? 1 : 0);
-    return roundPack(negative, pa.exponent - pb.exponent - 66, m, fault);
+    if (a.significand == 0) {
+        fault = Fault::none;
+        return signedZero(negative);
+    }
+    const int biasedA = biasedOf(a);
+    const int biasedB = biasedOf(b);
+    if (biasedA != 0 && biasedB != 0) [[likely]]
+        return divideSignificands(negative, biasedA - biasedB + kBias - 1, a.significand,
+                                  b.significand, fault);
+    // A subnormal operand, normalised: its exponent then lies below the range.
+    const Unpacked pa = unpack(a);
+    const Unpacked pb = unpack(b);
+    return divideSignificands(negative, pa.exponent - pb.exponent + kBias - 1, pa.significand,
+                              pb.significand, fault);
 }
 
 Float80 sqrt(Float80 x, Fault& fault) noexcept {
@@ -246,32 +377,17 @@ Float80 sqrt(Float80 x, Fault& fault) noexcept {
     }
     // An even exponent lets it be halved; the 64-bit root of the 127- or 128-bit
     // m then has its top bit set.
-    const int extra = (p.exponent & 1) != 0 ? 63 : 64;
-    const u128 m = u128{p.significand} << extra;
-    const std::uint64_t root = integerSqrt(m);
-    // A root is never exactly halfway between two 64-bit values, so rounding
-    // up is just sqrt(m) > root + 1/2, i.e. m - root^2 > root. The root of a
-    // value below 2^128 cannot round up past 2^64 - 1.
-    const bool up = m - u128{root} * root > root;
-    return pack(false, (p.exponent - extra) / 2 + kUnitShift, root + (up ? 1 : 0));
+    const bool odd = (p.exponent & 1) != 0;
+    const std::uint64_t high = odd ? p.significand >> 1 : p.significand;
+    const std::uint64_t low = odd ? p.significand << 63 : 0;
+    bool up = false;
+    const std::uint64_t root = integerSqrt(high, low, up);
+    // The root of a value below 2^128 cannot round up past 2^64 - 1.
+    return pack(false, (p.exponent - (odd ? 63 : 64)) / 2 + kUnitShift, root + (up ? 1 : 0));
 }
 
 Float80 fromScaled(bool negative, u128 magnitude, int exponent, Fault& fault) noexcept {
     return roundPack(negative, exponent, magnitude, fault);
-}
-
-Float80 fromInt64(std::int64_t n) noexcept {
-    // Unsigned negation so that the most negative value needs no special case.
-    const auto bits = static_cast<std::uint64_t>(n);
-    return fromMagnitude(n < 0, n < 0 ? ~bits + 1 : bits);
-}
-
-Float80 fromFloat(float f) noexcept {
-    return fromBinary<std::uint32_t, 24, 8>(std::bit_cast<std::uint32_t>(f));
-}
-
-Float80 fromDouble(double d) noexcept {
-    return fromBinary<std::uint64_t, 53, 11>(std::bit_cast<std::uint64_t>(d));
 }
 
 float toFloat(Float80 x, Fault& fault) noexcept {
@@ -303,16 +419,28 @@ Float80 floorIntegral(Float80 x) noexcept {
     return fromMagnitude(p.negative, whole);
 }
 
-std::int64_t toInt64(Float80 x, Fault& fault) noexcept {
+std::int64_t roundToInt64(Float80 x, Fault& fault) noexcept {
     fault = Fault::none;
-    const Unpacked p = unpack(x);
-    if (p.zero) return 0;
-    if (p.exponent > 0 || (p.exponent == 0 && !(p.negative && p.significand == kTopBit))) {
+    // The exponent of the leading bit; subnormals and zeros are far below -1.
+    const int exponent = biasedOf(x) - kBias;
+    if (exponent < -1) return 0;  // below one half
+    const bool negative = signOf(x);
+    if (exponent >= 63) {
+        if (exponent == 63 && negative && x.significand == kTopBit)
+            return static_cast<std::int64_t>(kTopBit);
         fault = Fault::invalid;
         return 0;
     }
-    const std::uint64_t magnitude = p.exponent <= -64 ? 0 : p.significand >> -p.exponent;
-    return static_cast<std::int64_t>(p.negative ? ~magnitude + 1 : magnitude);
+    const int fractionBits = 63 - exponent;  // 1 to 64
+    const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
+    std::uint64_t whole = fractionBits == 64 ? 0 : x.significand >> fractionBits;
+    const std::uint64_t fraction = x.significand & ((half << 1) - 1);
+    if (fraction > half || (fraction == half && (whole & 1) != 0)) ++whole;
+    if (whole > (negative ? kTopBit : kTopBit - 1)) {  // rounded up to 2^63
+        fault = Fault::invalid;
+        return 0;
+    }
+    return static_cast<std::int64_t>(negative ? ~whole + 1 : whole);
 }
 
 int compare(Float80 a, Float80 b) noexcept {
@@ -343,11 +471,6 @@ bool isIntegral(Float80 x) noexcept {
     if (p.zero || p.exponent >= 0) return true;
     if (p.exponent <= -64) return false;
     return (p.significand & ((std::uint64_t{1} << -p.exponent) - 1)) == 0;
-}
-
-Float80 negate(Float80 x) noexcept {
-    x.signExponent ^= 0x8000;
-    return x;
 }
 
 }  // namespace numeric::soft

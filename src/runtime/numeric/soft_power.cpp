@@ -25,37 +25,37 @@ struct Wide {
     int exponent = 0;
     u128 significand = 0;
 
-    bool zero() const { return significand == 0; }
+    constexpr bool zero() const { return significand == 0; }
 };
 
-Wide normalised(bool negative, int exponent, u128 m) {
+constexpr Wide normalised(bool negative, int exponent, u128 m) {
     if (m == 0) return {};
     const int lead = leadingZeros(m);
     return {negative, exponent - lead, m << lead};
 }
 
-Wide wideOf(Float80 x) {
+constexpr Wide wideOf(Float80 x) {
     const int biased = x.signExponent & 0x7FFF;
     return normalised((x.signExponent & 0x8000) != 0, (biased == 0 ? 1 : biased) - kBias - 63,
                       x.significand);
 }
 
-Wide wideOf(std::int64_t n) {
+constexpr Wide wideOf(std::int64_t n) {
     const auto bits = static_cast<std::uint64_t>(n);
     return normalised(n < 0, 0, n < 0 ? ~bits + 1 : bits);
 }
 
-Wide negated(Wide a) {
+constexpr Wide negated(Wide a) {
     a.negative = !a.negative;
     return a;
 }
 
-Wide twice(Wide a) {
+constexpr Wide twice(Wide a) {
     if (!a.zero()) ++a.exponent;
     return a;
 }
 
-Wide times(Wide a, Wide b) {
+constexpr Wide times(Wide a, Wide b) {
     if (a.zero() || b.zero()) return {};
     const auto aHigh = static_cast<std::uint64_t>(a.significand >> 64);
     const auto aLow = static_cast<std::uint64_t>(a.significand);
@@ -76,7 +76,7 @@ Wide times(Wide a, Wide b) {
     return {a.negative != b.negative, exponent, high};
 }
 
-Wide plus(Wide a, Wide b) {
+constexpr Wide plus(Wide a, Wide b) {
     if (a.zero()) return b;
     if (b.zero()) return a;
     if (b.exponent > a.exponent || (b.exponent == a.exponent && b.significand > a.significand))
@@ -90,12 +90,12 @@ Wide plus(Wide a, Wide b) {
     return {a.negative, a.exponent, sum};
 }
 
-Wide minus(Wide a, Wide b) {
+constexpr Wide minus(Wide a, Wide b) {
     return plus(a, negated(b));
 }
 
 // a / b for b != 0, by long division to a full 128-bit quotient.
-Wide quotient(Wide a, Wide b) {
+constexpr Wide quotient(Wide a, Wide b) {
     if (a.zero()) return {};
     u128 rest = a.significand;
     u128 q = 0;
@@ -119,21 +119,29 @@ Wide quotient(Wide a, Wide b) {
 }
 
 // a / n for a small n, to a full 128-bit quotient.
-Wide over(Wide a, std::uint32_t n) {
+constexpr Wide over(Wide a, std::uint32_t n) {
     if (a.zero()) return {};
-    const u128 q = a.significand / n;
-    const u128 rest = a.significand % n;
+    const auto high = static_cast<std::uint64_t>(a.significand >> 64);
+    std::uint64_t rest = 0;
+    const std::uint64_t low =
+        divideWide(high % n, static_cast<std::uint64_t>(a.significand), n, rest);
+    const u128 q = (u128{high / n} << 64) | low;
+    // The bits that normalising frees at the bottom, from the remainder.
     const int lead = leadingZeros(q);
-    return {a.negative, a.exponent - lead, (q << lead) | ((rest << lead) / n)};
+    const u128 more = u128{rest} << lead;
+    std::uint64_t unused = 0;
+    const std::uint64_t extra = divideWide(static_cast<std::uint64_t>(more >> 64),
+                                           static_cast<std::uint64_t>(more), n, unused);
+    return {a.negative, a.exponent - lead, (q << lead) | extra};
 }
 
 // A term that no longer reaches the lowest bit of the sum ends a series.
-bool negligible(const Wide& term, const Wide& sum) {
+constexpr bool negligible(const Wide& term, const Wide& sum) {
     return term.zero() || term.exponent + 130 < sum.exponent;
 }
 
 // atanh(s) = s + s^3/3 + s^5/5 + ..., for |s| <= 1/3.
-Wide atanhSeries(Wide s) {
+constexpr Wide atanhSeries(Wide s) {
     if (s.zero()) return {};
     const Wide square = times(s, s);
     Wide sum = s;
@@ -148,7 +156,7 @@ Wide atanhSeries(Wide s) {
 }
 
 // e^r = 1 + r + r^2/2! + ..., for |r| below about 0.35.
-Wide exponentialSeries(Wide r) {
+constexpr Wide exponentialSeries(Wide r) {
     Wide sum = wideOf(std::int64_t{1});
     Wide term = sum;
     for (std::uint32_t n = 1;; ++n) {
@@ -159,16 +167,9 @@ Wide exponentialSeries(Wide r) {
     return sum;
 }
 
-const Wide& ln2() {
-    // ln 2 = 2 atanh(1/3).
-    static const Wide value = twice(atanhSeries(over(wideOf(std::int64_t{1}), 3)));
-    return value;
-}
-
-const Wide& inverseLn2() {
-    static const Wide value = quotient(wideOf(std::int64_t{1}), ln2());
-    return value;
-}
+// ln 2 = 2 atanh(1/3), and 1 / ln 2, worked out when this is compiled.
+constexpr Wide kLn2 = twice(atanhSeries(over(wideOf(std::int64_t{1}), 3)));
+constexpr Wide kInverseLn2 = quotient(wideOf(std::int64_t{1}), kLn2);
 
 // ln x for x > 0: x = m * 2^e with m in [sqrt(1/2), sqrt(2)), so that
 // ln m = 2 atanh((m - 1) / (m + 1)) converges fast and e ln 2 never cancels
@@ -188,8 +189,18 @@ Wide naturalLog(Float80 x) {
     const Wide m = normalised(false, mExponent, significand);
     const Wide one = wideOf(std::int64_t{1});
     const Wide lnM = twice(atanhSeries(quotient(minus(m, one), plus(m, one))));
-    return plus(times(wideOf(std::int64_t{e}), ln2()), lnM);
+    return plus(times(wideOf(std::int64_t{e}), kLn2), lnM);
 }
+
+// 5^n for the n whose power fits in 128 bits, for the console's usual
+// exponents.
+constexpr int kExactFives = 56;  // 5^55 < 2^128 < 5^56
+constexpr std::array<u128, kExactFives> kPowersOfFive = [] {
+    std::array<u128, kExactFives> powers{};
+    powers[0] = 1;
+    for (int i = 1; i < kExactFives; ++i) powers[i] = powers[i - 1] * 5;
+    return powers;
+}();
 
 }  // namespace
 
@@ -199,7 +210,7 @@ Float80 powPositive(Float80 x, Float80 y, Fault& fault) noexcept {
     if (lnResult.zero()) return fromInt64(1);
     // The power of two nearest the result, k, and the rest, e^r with
     // |r| <= ln(2)/2 and a little.
-    const Wide log2Result = times(lnResult, inverseLn2());
+    const Wide log2Result = times(lnResult, kInverseLn2);
     if (log2Result.exponent + 127 >= 15) {  // |log2 result| >= 2^15: far out of range
         if (log2Result.negative) return fromInt64(0);
         fault = Fault::overflow;
@@ -213,7 +224,7 @@ Float80 powPositive(Float80 x, Float80 y, Fault& fault) noexcept {
         k = static_cast<std::int64_t>(static_cast<std::uint64_t>(whole)) + (half ? 1 : 0);
         if (log2Result.negative) k = -k;
     }
-    const Wide r = minus(lnResult, times(wideOf(k), ln2()));
+    const Wide r = minus(lnResult, times(wideOf(k), kLn2));
     const Wide scaled = exponentialSeries(r);
     return fromScaled(false, scaled.significand, scaled.exponent + static_cast<int>(k), fault);
 }
@@ -230,12 +241,16 @@ Float80 powerOfTen(int n, Fault& fault) noexcept {
         fault = Fault::overflow;
         return fromInt64(0);
     }
-    // 10^n = 5^n * 2^n, with 5^n as an exact integer in 32-bit limbs, lowest
-    // first; 5^4932 needs 11452 bits.
+    if (n < 0) n = 0;
+    // 10^n = 5^n * 2^n.
+    if (n < kExactFives) return fromScaled(false, kPowersOfFive[n], n, fault);
+    // Beyond the table, 5^n as an exact integer in 32-bit limbs, lowest
+    // first; 5^4932 needs 11452 bits. One limb more stays zero for the window
+    // read below.
     std::array<std::uint32_t, 360> limbs{};
     limbs[0] = 1;
     int used = 1;
-    for (int left = n < 0 ? 0 : n; left > 0;) {
+    for (int left = n; left > 0;) {
         const int step = left < 13 ? left : 13;  // 5^13 fits in 32 bits
         std::uint64_t factor = 1;
         for (int i = 0; i < step; ++i) factor *= 5;
@@ -250,22 +265,18 @@ Float80 powerOfTen(int n, Fault& fault) noexcept {
     }
     // The top 128 bits, with anything non-zero below them kept in the lowest.
     const int bits = 32 * used - std::countl_zero(limbs[used - 1]);
-    const int drop = bits > 128 ? bits - 128 : 0;
+    const int drop = bits - 128;  // positive: 5^n > 2^128 here
+    const int first = drop / 32;
+    const int offset = drop % 32;
     u128 top = 0;
-    bool sticky = false;
-    for (int i = used - 1; i >= 0; --i) {
-        for (int b = 31; b >= 0; --b) {
-            const int position = 32 * i + b;
-            if (position >= bits) continue;
-            const bool bit = ((limbs[i] >> b) & 1) != 0;
-            if (position >= drop) {
-                top = (top << 1) | (bit ? 1 : 0);
-            } else if (bit) {
-                sticky = true;
-            }
-        }
+    for (int k = 3; k >= 0; --k) {
+        const std::uint32_t low = limbs[first + k] >> offset;
+        const std::uint32_t high = offset == 0 ? 0 : limbs[first + k + 1] << (32 - offset);
+        top = (top << 32) | (low | high);
     }
-    return fromScaled(false, top | (sticky ? 1 : 0), drop + (n < 0 ? 0 : n), fault);
+    bool sticky = (limbs[first] & ((std::uint32_t{1} << offset) - 1)) != 0;
+    for (int i = 0; i < first && !sticky; ++i) sticky = limbs[i] != 0;
+    return fromScaled(false, top | (sticky ? 1 : 0), drop + n, fault);
 }
 
 }  // namespace numeric::soft

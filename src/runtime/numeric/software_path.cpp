@@ -17,16 +17,6 @@ Faulted<SoftwareExt> apply(BinaryOperation operation, SoftwareExt a, SoftwareExt
 
 }  // namespace
 
-SoftwareExt softwareFromInteger(std::int64_t n) noexcept {
-    return fromBits<SoftwareExt>(soft::fromInt64(n));
-}
-SoftwareExt softwareLoad(Real r) noexcept {
-    return fromBits<SoftwareExt>(soft::fromFloat(r));
-}
-SoftwareExt softwareFromDouble(double d) noexcept {
-    return fromBits<SoftwareExt>(soft::fromDouble(d));
-}
-
 Faulted<SoftwareExt> softwareAdd(SoftwareExt a, SoftwareExt b) noexcept {
     return apply(soft::add, a, b);
 }
@@ -56,7 +46,7 @@ Faulted<Real> softwareStoreReal(SoftwareExt x) noexcept {
 
 Faulted<Integer> softwareRoundToInt(SoftwareExt x) noexcept {
     Fault fault = Fault::none;
-    const std::int64_t whole = soft::toInt64(soft::roundToIntegral(bitsOf(x)), fault);
+    const std::int64_t whole = soft::roundToInt64(bitsOf(x), fault);
     if (fault != Fault::none || whole < -32768 || whole > 32767) return {0, Fault::invalid};
     return {static_cast<Integer>(whole), Fault::none};
 }

@@ -2,13 +2,15 @@
 
 // The unsigned 128-bit integer the software arithmetic works in: the
 // compiler's own where it has one (64-bit hosts), else two 64-bit halves with
-// the same operations (32-bit hosts such as Arm and i386). The software
+// the same operations but division (32-bit hosts such as Arm and i386), which
+// divideWide below does for both. The software
 // arithmetic's unit tests are also built with STARFIELD_PORTABLE_UINT128
 // defined (tests/CMakeLists.txt), which picks the halves on a 64-bit host
 // too, so that they are checked against the coprocessor natively.
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 namespace numeric::soft {
 
@@ -65,16 +67,6 @@ class UInt128 {
         const UInt128 low = product(a.low_, b.low_);
         return {low.high_ + a.high_ * b.low_ + a.low_ * b.high_, low.low_};
     }
-    friend constexpr UInt128 operator/(UInt128 a, UInt128 b) {
-        UInt128 rest;
-        return divide(a, b, rest);
-    }
-    friend constexpr UInt128 operator%(UInt128 a, UInt128 b) {
-        UInt128 rest;
-        divide(a, b, rest);
-        return rest;
-    }
-
     constexpr UInt128& operator+=(UInt128 b) { return *this = *this + b; }
     constexpr UInt128& operator-=(UInt128 b) { return *this = *this - b; }
     constexpr UInt128& operator|=(UInt128 b) { return *this = *this | b; }
@@ -97,37 +89,68 @@ class UInt128 {
                 (middle << 32) | (lowLow & 0xFFFFFFFF)};
     }
 
-    // Long division, one quotient bit a step from the divisor's top bit down.
-    static constexpr UInt128 divide(UInt128 a, UInt128 b, UInt128& rest) {
-        if (b.high_ == 0 && a.high_ == 0) {
-            rest = a.low_ % b.low_;
-            return a.low_ / b.low_;
-        }
-        rest = a;
-        if (a < b) return {};
-        const int shift = bitLength(a) - bitLength(b);
-        UInt128 divisor = b << shift;
-        UInt128 quotient;
-        for (int i = 0; i <= shift; ++i) {
-            quotient = quotient << 1;
-            if (rest >= divisor) {
-                rest = rest - divisor;
-                quotient = quotient | 1;
-            }
-            divisor = divisor >> 1;
-        }
-        return quotient;
-    }
-
-    static constexpr int bitLength(UInt128 v) {
-        return v.high_ != 0 ? 128 - std::countl_zero(v.high_) : 64 - std::countl_zero(v.low_);
-    }
-
     std::uint64_t high_ = 0;
     std::uint64_t low_ = 0;
 };
 
 #endif
+
+// (high * 2^64 + low) / divisor for high < divisor, so that the quotient fits
+// in 64 bits; the remainder goes to rest. This is the one division of the
+// 128-bit values: the two halves have no operator / of their own, because the
+// obvious one, a bit a step, cost hundreds of nanoseconds a quotient.
+//
+// Knuth's long division in base 2^32 (as Hacker's Delight gives it for
+// 64-by-32 bits): each 32-bit quotient digit is estimated from the divisor's
+// top digit and corrected at most twice. Its 64-bit divisions are the
+// processor's own on 64-bit hosts.
+constexpr std::uint64_t divideWideByDigits(std::uint64_t high, std::uint64_t low,
+                                           std::uint64_t divisor, std::uint64_t& rest) {
+    constexpr std::uint64_t kDigit = std::uint64_t{1} << 32;
+    // Normalised, the divisor's top digit makes each estimate at most 2 too big.
+    const int shift = std::countl_zero(divisor);
+    const std::uint64_t v = divisor << shift;
+    const std::uint64_t vHigh = v >> 32;
+    const std::uint64_t vLow = v & (kDigit - 1);
+    const std::uint64_t top = shift == 0 ? high : (high << shift) | (low >> (64 - shift));
+    const std::uint64_t bottom = low << shift;
+    const std::uint64_t digits[2] = {bottom >> 32, bottom & (kDigit - 1)};
+
+    // `partial` is the running remainder with the next digit still to come.
+    std::uint64_t partial = top;
+    std::uint64_t quotient = 0;
+    for (const std::uint64_t digit : digits) {
+        std::uint64_t q = partial / vHigh;
+        std::uint64_t r = partial - q * vHigh;
+        while (q >= kDigit || q * vLow > ((r << 32) | digit)) {
+            --q;
+            r += vHigh;
+            if (r >= kDigit) break;
+        }
+        partial = (partial << 32) + digit - q * v;  // modulo 2^64, exact below v
+        quotient = (quotient << 32) | q;
+    }
+    rest = partial >> shift;
+    return quotient;
+}
+
+constexpr std::uint64_t divideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                   std::uint64_t& rest) {
+#if defined(__x86_64__) && defined(__SIZEOF_INT128__) && !defined(STARFIELD_PORTABLE_UINT128)
+    // The processor divides 128 by 64 bits in one instruction, which the
+    // compiler only reaches through a library call that first checks for a
+    // quotient too large; high < divisor already rules that out.
+    if (std::is_constant_evaluated()) return divideWideByDigits(high, low, divisor, rest);
+    std::uint64_t quotient = 0;
+    asm("divq %[divisor]"
+        : "=a"(quotient), "=d"(rest)
+        : [divisor] "rm"(divisor), "a"(low), "d"(high)
+        : "cc");
+    return quotient;
+#else
+    return divideWideByDigits(high, low, divisor, rest);
+#endif
+}
 
 // The number of leading zero bits of a 128-bit value (128 for zero).
 constexpr int leadingZeros(UInt128 m) {

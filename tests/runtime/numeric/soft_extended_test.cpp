@@ -319,7 +319,7 @@ TEST(SoftExtended, IntegralValues) {
     }
 }
 
-TEST(SoftExtended, ToInt64Range) {
+TEST(SoftExtended, RoundToInt64) {
     struct Case {
         Float80 in;
         std::int64_t out;
@@ -327,12 +327,26 @@ TEST(SoftExtended, ToInt64Range) {
     };
     const Case cases[] = {
         {kMinusZero, 0, Fault::none},
+        {kMinSubnormal, 0, Fault::none},
         {d(-7), -7, Fault::none},
+        {d(0.5), 0, Fault::none},
+        {d(0.75), 1, Fault::none},
+        {d(-0.5), 0, Fault::none},
+        {d(1.5), 2, Fault::none},
+        {d(2.5), 2, Fault::none},
+        {d(-2.5), -2, Fault::none},
+        {d(-3.5), -4, Fault::none},
+        {d(32767.5), 32768, Fault::none},
+        {d(-32768.5), -32768, Fault::none},
         {f80(~std::uint64_t{0} << 1, kBias + 62), std::numeric_limits<std::int64_t>::max(),
          Fault::none},
         {f80(kTop, kMinus | (kBias + 63)), std::numeric_limits<std::int64_t>::min(), Fault::none},
         {f80(~std::uint64_t{0} << 1, kMinus | (kBias + 62)),
          -std::numeric_limits<std::int64_t>::max(), Fault::none},
+        // 2^63 - 0.5 is a tie that goes up to 2^63, beyond the range.
+        {f80(~std::uint64_t{0}, kBias + 62), 0, Fault::invalid},
+        {f80(~std::uint64_t{0}, kMinus | (kBias + 62)), std::numeric_limits<std::int64_t>::min(),
+         Fault::none},
         {pow2(63), 0, Fault::invalid},
         {f80(kTop | 1, kMinus | (kBias + 63)), 0, Fault::invalid},
         {soft::negate(pow2(64)), 0, Fault::invalid},
@@ -341,7 +355,7 @@ TEST(SoftExtended, ToInt64Range) {
     for (const Case& c : cases) {
         SCOPED_TRACE(show(c.in));
         Fault fault = Fault::invalid;
-        const std::int64_t got = soft::toInt64(c.in, fault);
+        const std::int64_t got = soft::roundToInt64(c.in, fault);
         EXPECT_STREQ(show(fault), show(c.fault));
         if (c.fault == Fault::none) {
             EXPECT_EQ(got, c.out);
@@ -742,14 +756,14 @@ TEST_F(SoftExtendedVsX87, IntegralsAndOrder) {
         if (soft::isNegative(x) != (v < 0) || soft::isZero(x) != (v == 0))
             report("sign " + show(x));
 
-        const Float80 whole = soft::roundToIntegral(x);
-        const long double w = native(whole);
+        // As the x87's integer store rounds it.
+        const long double w = __builtin_rintl(v);
         Fault fault = Fault::none;
-        const std::int64_t k = soft::toInt64(whole, fault);
+        const std::int64_t k = soft::roundToInt64(x, fault);
         const bool inRange = w >= -0x1p63L && w < 0x1p63L;
         if (fault != (inRange ? Fault::none : Fault::invalid) ||
             (inRange && k != static_cast<std::int64_t>(w))) {
-            report("toInt64 " + show(whole));
+            report("roundToInt64 " + show(x));
         }
 
         const Float80 y = g.coin() ? g.near(x) : g.any();
