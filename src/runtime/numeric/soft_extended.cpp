@@ -57,6 +57,15 @@ u128 roundShiftRight(u128 m, int shift) {
     return q;
 }
 
+// 1 when kept bits followed by a rest of `rest` round up to nearest, ties to
+// even, where `half` is half a unit of the last kept bit; else 0. Written to
+// compile without a branch: which way a result rounds is as random as its
+// operands, and a mispredicted branch cost more than the rest of a
+// conversion.
+std::uint64_t roundsUp(std::uint64_t rest, std::uint64_t half, std::uint64_t kept) {
+    return rest > half - (kept & 1) ? 1 : 0;
+}
+
 int biasedOf(Float80 x) {
     return x.signExponent & kExponentMask;
 }
@@ -77,11 +86,10 @@ Float80 roundNormalised(bool negative, int biased, std::uint64_t high, std::uint
     if (biased < 1) [[unlikely]]
         return roundPack(negative, biased - kUnitShift - 64, (u128{high} << 64) | low, fault);
     fault = Fault::none;
-    if (low > kTopBit || (low == kTopBit && (high & 1) != 0)) {
-        if (++high == 0) {  // rounded up to the next power of two
-            high = kTopBit;
-            ++biased;
-        }
+    high += roundsUp(low, kTopBit, high);
+    if (high == 0) [[unlikely]] {  // rounded up to the next power of two
+        high = kTopBit;
+        ++biased;
     }
     if (biased >= kMaxBiased) [[unlikely]] {
         fault = Fault::overflow;
@@ -94,7 +102,7 @@ Float80 roundNormalised(bool negative, int biased, std::uint64_t high, std::uint
 // standing for lost non-zero bits below it) to the extended format. The
 // subnormal case rounds at a coarser bit instead of rounding twice, which is
 // what the x87 does with underflow masked.
-Float80 roundPack(bool negative, int exponent, u128 m, Fault& fault) {
+[[gnu::noinline]] Float80 roundPack(bool negative, int exponent, u128 m, Fault& fault) {
     fault = Fault::none;
     if (m == 0) return signedZero(negative);
     const int lead = leadingZeros(m);
@@ -120,72 +128,76 @@ bool greaterMagnitude(const Unpacked& a, const Unpacked& b) {
 // The narrower binary formats, rounded from the 64-bit significand in one step
 // as the x87 store does.
 template <typename Bits, int kSignificandBits, int kExponentBits>
-Bits roundToBinary(Float80 x, Fault& fault) {
-    constexpr int kTotalBits = static_cast<int>(sizeof(Bits)) * 8;
-    constexpr int kFieldMax = (1 << kExponentBits) - 1;
-    constexpr int kBinaryBias = (1 << (kExponentBits - 1)) - 1;
-    constexpr Bits kInfinity = static_cast<Bits>(kFieldMax) << (kSignificandBits - 1);
-    constexpr int kDropped = 64 - kSignificandBits;
+struct Narrow {
+    static constexpr int kTotalBits = static_cast<int>(sizeof(Bits)) * 8;
+    static constexpr int kFieldMax = (1 << kExponentBits) - 1;
+    static constexpr int kBinaryBias = (1 << (kExponentBits - 1)) - 1;
+    static constexpr Bits kInfinity = static_cast<Bits>(kFieldMax) << (kSignificandBits - 1);
+    static constexpr int kDropped = 64 - kSignificandBits;
 
-    fault = Fault::none;
-    const Bits sign = static_cast<Bits>(signOf(x) ? 1 : 0) << (kTotalBits - 1);
-    const int biased = biasedOf(x) - kBias + kBinaryBias;
-    std::uint64_t kept;
-    if (biasedOf(x) != 0 && biased >= 1 && biased < kFieldMax) [[likely]] {
+    static Bits round(Float80 x, Fault& fault) {
+        const int biased = biasedOf(x) - kBias + kBinaryBias;
+        if (biasedOf(x) == 0 || biased < 1 || biased >= kFieldMax) [[unlikely]]
+            return outsideNormalRange(x, fault);
         // A normal result: the rounding point is a fixed bit of the significand.
+        fault = Fault::none;
         constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDropped - 1);
-        kept = x.significand >> kDropped;
+        std::uint64_t kept = x.significand >> kDropped;
         const std::uint64_t rest = x.significand & ((kHalf << 1) - 1);
-        if (rest > kHalf || (rest == kHalf && (kept & 1) != 0)) ++kept;
-    } else {
-        const Unpacked p = unpack(x);
-        if (p.zero) return sign;
-        const int wide = p.exponent + 63 + kBinaryBias;
-        if (wide >= kFieldMax) {  // at least 2^(emax+1): infinite whatever the rounding
+        kept += roundsUp(rest, kHalf, kept);
+        // Adding the significand with its leading bit onto (biased - 1) lets a
+        // round-up carry into the exponent without a special case.
+        const Bits magnitude = (static_cast<Bits>(biased - 1) << (kSignificandBits - 1)) +
+                               static_cast<Bits>(kept);
+        if (magnitude >= kInfinity) {
             fault = Fault::overflow;
-            return sign | kInfinity;
+            return sign(x) | kInfinity;
         }
-        const int shift = kDropped + (wide >= 1 ? 0 : 1 - wide);
-        kept = static_cast<std::uint64_t>(roundShiftRight(p.significand, shift));
-        if (wide < 1) {
-            // A subnormal: a round-up to the leading bit is the smallest normal.
-            return sign | static_cast<Bits>(kept);
+        return sign(x) | magnitude;
+    }
+
+    static Bits sign(Float80 x) { return static_cast<Bits>(signOf(x) ? 1 : 0) << (kTotalBits - 1); }
+
+    // Zeros, and values beyond the narrow format's normal range on either side.
+    [[gnu::noinline]] static Bits outsideNormalRange(Float80 x, Fault& fault) {
+        fault = Fault::none;
+        const Unpacked p = unpack(x);
+        if (p.zero) return sign(x);
+        const int biased = p.exponent + 63 + kBinaryBias;
+        if (biased >= kFieldMax) {  // at least 2^(emax+1): infinite whatever the rounding
+            fault = Fault::overflow;
+            return sign(x) | kInfinity;
         }
+        // A subnormal; one that rounds up to the leading bit is the smallest
+        // normal number, with the bits as they come.
+        return sign(x) | static_cast<Bits>(static_cast<std::uint64_t>(
+                             roundShiftRight(p.significand, kDropped + 1 - biased)));
     }
-    // Adding the significand with its leading bit onto (biased - 1) lets a
-    // round-up carry into the exponent without a special case.
-    const Bits magnitude = (static_cast<Bits>(biased - 1) << (kSignificandBits - 1)) +
-                           static_cast<Bits>(kept);
-    if (magnitude >= kInfinity) {
-        fault = Fault::overflow;
-        return sign | kInfinity;
-    }
-    return sign | magnitude;
-}
+};
 
 // floor(sqrt(m)) for m = high * 2^64 + low in [2^126, 2^128), and whether
 // m - root^2 > root, i.e. whether the root rounds up (a root is never exactly
-// halfway between two integers). A double gives 53 bits of the root; one
-// step from the remainder, also in doubles, brings it within one or two, and
-// exact steps settle it. No integer division, which costs more than all that.
+// halfway between two integers). A double gives the root to within 2^12; from
+// an estimate set below the root by more than that, one step from the
+// remainder, also in doubles, lands on the root itself all but always, and
+// exact steps settle it. No integer division, which costs more than all that,
+// and only branches that go the same way nearly every time. The conversions
+// go through signed integers, which the processor converts in one step.
 std::uint64_t integerSqrt(std::uint64_t high, std::uint64_t low, bool& roundsUp) {
     constexpr std::uint64_t kMax = ~std::uint64_t{0};
     const u128 m = (u128{high} << 64) | low;
-    const double estimate = std::sqrt(static_cast<double>(high)) * 0x1p32;
-    std::uint64_t s = estimate >= 0x1p64 ? kMax : static_cast<std::uint64_t>(estimate);
-    // The estimate is within about 2^11 of the root, so the remainder is
-    // below 2^77 in magnitude.
-    const u128 square = u128{s} * s;
-    const bool short_ = square <= m;
-    const u128 gap = short_ ? m - square : square - m;
-    const double gapValue = static_cast<double>(static_cast<std::uint64_t>(gap >> 64)) * 0x1p64 +
-                            static_cast<double>(static_cast<std::uint64_t>(gap));
-    const auto step = static_cast<std::uint64_t>(gapValue / (2 * static_cast<double>(s)));
-    if (short_) {
-        s = step > kMax - s ? kMax : s + step;
-    } else {
-        s -= step;
-    }
+    const double estimate =
+        std::sqrt(static_cast<double>(static_cast<std::int64_t>(high >> 2))) * 0x1p33;
+    std::uint64_t s =
+        (estimate >= 0x1p64 ? kMax : static_cast<std::uint64_t>(estimate)) - (1 << 14);
+    // s is below the root by less than 2^15, so the remainder is below 2^81.
+    const u128 gap = m - u128{s} * s;
+    const double gapValue =
+        static_cast<double>(static_cast<std::int64_t>(static_cast<std::uint64_t>(gap >> 20))) *
+        0x1p20;
+    const double twiceS = static_cast<double>(static_cast<std::int64_t>(s >> 1)) * 4;
+    const auto step = static_cast<std::uint64_t>(static_cast<std::int64_t>(gapValue / twiceS));
+    s = step > kMax - s ? kMax : s + step;
     u128 sq = u128{s} * s;
     while (sq > m) {
         sq -= (u128{s} << 1) - 1;  // (s - 1)^2
@@ -203,7 +215,7 @@ std::uint64_t integerSqrt(std::uint64_t high, std::uint64_t low, bool& roundsUp)
 // The operations with a subnormal or zero operand: rare, so they take the one
 // general shape.
 
-Float80 addGeneral(Float80 a, Float80 b, Fault& fault) {
+[[gnu::noinline]] Float80 addGeneral(Float80 a, Float80 b, Fault& fault) {
     fault = Fault::none;
     Unpacked pa = unpack(a);
     Unpacked pb = unpack(b);
@@ -226,7 +238,7 @@ Float80 addGeneral(Float80 a, Float80 b, Fault& fault) {
     return roundPack(pa.negative, pa.exponent - 62, sum, fault);
 }
 
-Float80 mulGeneral(Float80 a, Float80 b, Fault& fault) {
+[[gnu::noinline]] Float80 mulGeneral(Float80 a, Float80 b, Fault& fault) {
     fault = Fault::none;
     const Unpacked pa = unpack(a);
     const Unpacked pb = unpack(b);
@@ -377,13 +389,14 @@ Float80 sqrt(Float80 x, Fault& fault) noexcept {
     }
     // An even exponent lets it be halved; the 64-bit root of the 127- or 128-bit
     // m then has its top bit set.
-    const bool odd = (p.exponent & 1) != 0;
-    const std::uint64_t high = odd ? p.significand >> 1 : p.significand;
-    const std::uint64_t low = odd ? p.significand << 63 : 0;
+    // Without branches: the parity is as random as the operands.
+    const int odd = p.exponent & 1;
+    const std::uint64_t high = p.significand >> odd;
+    const std::uint64_t low = (p.significand << 63) & (0 - static_cast<std::uint64_t>(odd));
     bool up = false;
     const std::uint64_t root = integerSqrt(high, low, up);
     // The root of a value below 2^128 cannot round up past 2^64 - 1.
-    return pack(false, (p.exponent - (odd ? 63 : 64)) / 2 + kUnitShift, root + (up ? 1 : 0));
+    return pack(false, (p.exponent - 64 + odd) / 2 + kUnitShift, root + (up ? 1 : 0));
 }
 
 Float80 fromScaled(bool negative, u128 magnitude, int exponent, Fault& fault) noexcept {
@@ -391,11 +404,11 @@ Float80 fromScaled(bool negative, u128 magnitude, int exponent, Fault& fault) no
 }
 
 float toFloat(Float80 x, Fault& fault) noexcept {
-    return std::bit_cast<float>(roundToBinary<std::uint32_t, 24, 8>(x, fault));
+    return std::bit_cast<float>(Narrow<std::uint32_t, 24, 8>::round(x, fault));
 }
 
 double toDouble(Float80 x, Fault& fault) noexcept {
-    return std::bit_cast<double>(roundToBinary<std::uint64_t, 53, 11>(x, fault));
+    return std::bit_cast<double>(Narrow<std::uint64_t, 53, 11>::round(x, fault));
 }
 
 Float80 roundToIntegral(Float80 x) noexcept {
@@ -435,7 +448,7 @@ std::int64_t roundToInt64(Float80 x, Fault& fault) noexcept {
     const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
     std::uint64_t whole = fractionBits == 64 ? 0 : x.significand >> fractionBits;
     const std::uint64_t fraction = x.significand & ((half << 1) - 1);
-    if (fraction > half || (fraction == half && (whole & 1) != 0)) ++whole;
+    whole += roundsUp(fraction, half, whole);
     if (whole > (negative ? kTopBit : kTopBit - 1)) {  // rounded up to 2^63
         fault = Fault::invalid;
         return 0;
