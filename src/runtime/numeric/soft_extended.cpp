@@ -44,8 +44,8 @@ Float80 signedZero(bool negative) {
     return pack(negative, 0, 0);
 }
 
-// m / 2^shift rounded to nearest, ties to even. The one rounding primitive of
-// every operation here, so they all break ties the same way.
+// m / 2^shift rounded to nearest, ties to even, for the rounding points that
+// move: subnormal results and integral values.
 u128 roundShiftRight(u128 m, int shift) {
     if (shift <= 0) return m;
     if (shift > 128) return 0;  // m < 2^128, so below half of one unit
