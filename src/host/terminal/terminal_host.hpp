@@ -35,6 +35,9 @@ class TerminalHost : public HostBase {
     // all of it. False when that took longer than the time given.
     bool showNow(pc::Pc& pc, int milliseconds);
 
+    // The bell stays silent (--mute).
+    void mute() { muted_ = true; }
+
   protected:
     void presentFrame(pc::Pc& pc) override;
 
@@ -69,6 +72,7 @@ class TerminalHost : public HostBase {
     std::vector<pc::KeyPress> earlyKeys_;
     std::chrono::steady_clock::time_point lastInput_{};
     unsigned bellsRung_ = 0;
+    bool muted_ = false;
     bool hungUp_ = false;
     bool suspendRequested_ = false;
     bool retakePending_ = false;

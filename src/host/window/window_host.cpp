@@ -16,12 +16,14 @@
 #include <optional>
 #include <vector>
 
+#include "host/final_screen.hpp"
 #include "host/png_writer.hpp"
+#include "host/window/beeper.hpp"
 #include "host/window/display_frame.hpp"
 #include "host/window/layout.hpp"
 #include "host/window/sdl_keys.hpp"
 #include "host/window/sharp_scaler.hpp"
-#include "host/window/x11_socket.hpp"
+#include "host/window/x11_connection.hpp"
 #include "pc/pc.hpp"
 
 namespace host::window {
@@ -59,7 +61,8 @@ class WindowHost final : public HostBase {
           aspect_(window.aspect),
           scale_(window.scale),
           fullscreen_(window.fullscreen),
-          start_(Clock::now()) {}
+          start_(Clock::now()),
+          beeper_(window.mute) {}
 
     ~WindowHost() override { close(); }
 
@@ -70,6 +73,9 @@ class WindowHost final : public HostBase {
     bool quitRequested() const override { return quit_; }
     void shutdown(pc::Pc&) override { close(); }
     bool showsDisplay() const override { return true; }
+    void holdEndScreen(pc::Pc& pc) override;
+    std::string lastTextScreen(const pc::Vga& vga) const override;
+    Result<void> displayKept() const override;
 
   protected:
     void presentFrame(pc::Pc& pc) override {
@@ -80,7 +86,10 @@ class WindowHost final : public HostBase {
     void close();
     void handle(const SDL_Event& event, pc::Pc& pc);
     void toggleFullscreen();
-    int defaultScale() const;
+    void notePointer(const SDL_Event& event);
+    void updatePointer();
+    void checkConnection();
+    void sleepUntilInput();
     bool presentDue() const;
     void show(const pc::Vga& vga, bool always);
     SDL_Texture* shownTexture(const Layout& layout);
@@ -113,7 +122,20 @@ class WindowHost final : public HostBase {
     bool quit_ = false;
     bool screenshotWanted_ = false;
     KeyTranslator keys_;
+
+    Beeper beeper_;
+    unsigned bellsSounded_ = 0;
+
+    // The pointer hides once it has been still for a while.
+    Clock::time_point pointerMoved_{};
+    bool pointerShown_ = true;
+
+    X11Loss lost_ = X11Loss::none;
+    std::string displayName_;
+    std::string lastText_;  // the last text screen shown, for the terminal
 };
+
+constexpr auto kPointerRest = std::chrono::seconds(1);
 
 // Whether a renderer's graphics library draws with the processor (as under
 // a virtual X server): then SDL's own software renderer costs less.
@@ -185,9 +207,16 @@ Result<void> WindowHost::open() {
                        " cannot be reached (" + SDL_GetError() + ")");
     sdlStarted_ = true;
 
-    const int scale = scale_ > 0 ? scale_ : defaultScale();
-    const int width = kUnitWidth * scale;
-    const int height = (aspect_ == Aspect::square ? kUnitHeightSquare : kUnitHeight43) * scale;
+    const int unitHeight = aspect_ == Aspect::square ? kUnitHeightSquare : kUnitHeight43;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+    const WindowScale scale = windowScale(scale_, usable.w, usable.h, kUnitWidth, unitHeight);
+    if (scale.reduced)
+        reportProblem(failure("--scale=" + std::to_string(scale_) + " does not fit the screen (" +
+                              std::to_string(usable.w) + "x" + std::to_string(usable.h) +
+                              " usable); using --scale=" + std::to_string(scale.scale)));
+    const int width = kUnitWidth * scale.scale;
+    const int height = unitHeight * scale.scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     auto createWindow = [&] {
@@ -229,8 +258,12 @@ Result<void> WindowHost::open() {
             std::chrono::duration<double>(1.0 / mode.refresh_rate));
     SDL_SetWindowMinimumSize(window_, kUnitWidth / 2, kUnitHeightSquare / 2);
     xConnection_ = x11SocketOf(window_);
+    watchX11(window_);
+    displayName_ = x11DisplayName();
 
     SDL_StartTextInput();
+    pointerMoved_ = Clock::now() - kPointerRest;
+    updatePointer();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
@@ -239,6 +272,15 @@ Result<void> WindowHost::open() {
 }
 
 void WindowHost::close() {
+    beeper_.close();
+    if (lost_ == X11Loss::serverGone) {
+        // Every call on the broken connection would fail, and closing it
+        // ends the process: what SDL holds goes with the process instead.
+        renderer_ = nullptr;
+        window_ = nullptr;
+        sdlStarted_ = false;
+        return;
+    }
     if (stepTexture_) SDL_DestroyTexture(stepTexture_);
     if (frameTexture_) SDL_DestroyTexture(frameTexture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -246,17 +288,12 @@ void WindowHost::close() {
     stepTexture_ = frameTexture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    if (sdlStarted_) SDL_Quit();
+    if (sdlStarted_) {
+        settleX11();
+        SDL_Quit();
+        unwatchX11();
+    }
     sdlStarted_ = false;
-}
-
-int WindowHost::defaultScale() const {
-    // The largest whole scale that leaves room on the desktop, up to four.
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 2;
-    const int unitHeight = aspect_ == Aspect::square ? kUnitHeightSquare : kUnitHeight43;
-    const int fits = std::min(usable.w * 9 / 10 / kUnitWidth, usable.h * 9 / 10 / unitHeight);
-    return std::clamp(fits, 1, 4);
 }
 
 bool WindowHost::presentDue() const {
@@ -269,11 +306,36 @@ bool WindowHost::presentDue() const {
 }
 
 void WindowHost::pump(pc::Pc& pc) {
-    if (!window_) return;
+    if (!window_ || lost_ != X11Loss::none) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event, pc);
     keys_.endOfBatch(pc.keyboard);
+    checkConnection();
+    if (lost_ != X11Loss::none) return;
+    if (pc.vga.bells != bellsSounded_) beeper_.ring(pc.vga.bells - bellsSounded_);
+    bellsSounded_ = pc.vga.bells;
+    beeper_.settle();
+    updatePointer();
     if (screenshotWanted_) show(pc.vga, true);
+}
+
+void WindowHost::checkConnection() {
+    if (lost_ != X11Loss::none) return;
+    lost_ = x11Loss();
+    if (lost_ != X11Loss::none) quit_ = true;
+}
+
+void WindowHost::notePointer(const SDL_Event& event) {
+    if (event.type != SDL_MOUSEMOTION) return;
+    pointerMoved_ = Clock::now();
+    updatePointer();
+}
+
+void WindowHost::updatePointer() {
+    const bool shown = !fullscreen_ && Clock::now() - pointerMoved_ < kPointerRest;
+    if (shown == pointerShown_) return;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    pointerShown_ = shown;
 }
 
 bool WindowHost::waitForKey(pc::Pc& pc) {
@@ -283,32 +345,72 @@ bool WindowHost::waitForKey(pc::Pc& pc) {
         pump(pc);
         if (quit_ || !window_ || pc.keyboard.hasKey()) return true;
         show(pc.vga, false);
-        // Sleep until input comes or the cursor's blink changes: on the X
-        // server's socket where there is one, else a few milliseconds at a
-        // time. Not SDL_WaitEventTimeout: its wake-up message travels on a
-        // second X connection and can reach the server after the window the
-        // user closed is destroyed, and the X error that follows ends the
-        // process.
-        constexpr double blinkStep = 8.0 / 70.0;
-        const double now = seconds();
-        const double next = (std::floor(now / blinkStep) + 1) * blinkStep;
-        SDL_PumpEvents();  // drawing may have read events off the socket
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) continue;
-        const int untilBlink = static_cast<int>(std::ceil((next - now) * 1000.0)) + 1;
-        if (xConnection_ >= 0) {
-            pollfd x{xConnection_, POLLIN, 0};
-            ::poll(&x, 1, untilBlink);
-            continue;
-        }
-        for (double left = next - now; left > 0; left = next - seconds()) {
-            SDL_Delay(static_cast<Uint32>(std::clamp(std::ceil(left * 1000.0), 1.0, 5.0)));
-            SDL_PumpEvents();
-            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) break;
-        }
+        sleepUntilInput();
     }
 }
 
+void WindowHost::sleepUntilInput() {
+    // Sleep until input comes, the cursor's blink changes or the pointer is
+    // due to hide: on the X server's socket where there is one, else a few
+    // milliseconds at a time. Not SDL_WaitEventTimeout: its wake-up message
+    // travels on a second X connection and can reach the server after the
+    // window the user closed is destroyed, and the X error that follows
+    // ends the process.
+    constexpr double blinkStep = 8.0 / 70.0;
+    const double now = seconds();
+    double next = (std::floor(now / blinkStep) + 1) * blinkStep;
+    if (pointerShown_)
+        next = std::min(next, now + std::chrono::duration<double>(
+                                        pointerMoved_ + kPointerRest - Clock::now())
+                                        .count());
+    SDL_PumpEvents();  // drawing may have read events off the socket
+    checkConnection();
+    if (lost_ != X11Loss::none || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    const int until = std::max(0, static_cast<int>(std::ceil((next - now) * 1000.0))) + 1;
+    if (xConnection_ >= 0) {
+        pollfd x{xConnection_, POLLIN, 0};
+        ::poll(&x, 1, until);
+        return;
+    }
+    for (double left = next - now; left > 0; left = next - seconds()) {
+        SDL_Delay(static_cast<Uint32>(std::clamp(std::ceil(left * 1000.0), 1.0, 5.0)));
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) break;
+    }
+}
+
+void WindowHost::holdEndScreen(pc::Pc& pc) {
+    if (quit_ || !window_) return;
+    SDL_SetWindowTitle(window_, "starfield (ended)");
+    pc.keyboard.flush();
+    waitForKey(pc);
+}
+
+std::string WindowHost::lastTextScreen(const pc::Vga& vga) const {
+    std::string now = finalScreenText(vga);
+    return now.empty() ? lastText_ : now;
+}
+
+Result<void> WindowHost::displayKept() const {
+    const std::string display = displayName_.empty() ? "" : " " + displayName_;
+    switch (lost_) {
+        case X11Loss::none:
+            return {};
+        case X11Loss::serverGone:
+            return failure("the window's display" + display +
+                           " went away (the connection to its X server broke)");
+        case X11Loss::windowDestroyed:
+            return failure("another program destroyed the window");
+    }
+    return {};
+}
+
 void WindowHost::handle(const SDL_Event& event, pc::Pc& pc) {
+    if (event.type == SDL_SYSWMEVENT) {
+        noteX11Event(*event.syswm.msg);
+        return;
+    }
+    notePointer(event);
     KeyTranslator::Actions actions;
     keys_.feed(event, pc.keyboard, actions);
     if (actions.toggleFullscreen) toggleFullscreen();
@@ -333,6 +435,7 @@ void WindowHost::handle(const SDL_Event& event, pc::Pc& pc) {
 void WindowHost::toggleFullscreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    updatePointer();
     dirty_ = true;
 }
 
@@ -382,9 +485,11 @@ SDL_Texture* WindowHost::shownTexture(const Layout& layout) {
 }
 
 void WindowHost::show(const pc::Vga& vga, bool always) {
-    if (!renderer_) return;
+    if (!renderer_ || lost_ != X11Loss::none) return;
     composeFrame(vga, blinkPhaseAt(seconds()), frame_);
     if (!always && !dirty_ && !screenshotWanted_ && frame_ == shownFrame_) return;
+    if (vga.isTextMode())
+        if (std::string text = finalScreenText(vga); !text.empty()) lastText_ = std::move(text);
 
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);

@@ -93,3 +93,30 @@ TEST(Scaling, SharpScalerMatchesTheTwoSteps) {
 }
 
 }  // namespace
+
+TEST(Scaling, WindowScaleFitsTheUsableArea) {
+    using host::window::windowScale;
+    const struct {
+        int requested, usableW, usableH, unitH;
+        int scale;
+        bool reduced;
+    } cases[] = {
+        {0, 1280, 1024, 240, 3, false},   // the default leaves room around the window
+        {0, 1920, 1050, 240, 3, false},   // a full HD desktop with a panel
+        {0, 2560, 1410, 240, 5, false},   // larger screens, larger windows
+        {0, 3840, 2130, 240, 7, false},   //
+        {0, 7680, 4300, 200, 16, false},  // up to the largest scale
+        {0, 300, 200, 240, 1, false},     // never below 1
+        {0, 0, 0, 240, 2, false},         // no desktop size known
+        {4, 1280, 1024, 240, 4, false},   // asked for and fits exactly
+        {8, 1280, 1024, 240, 4, true},    // asked for, reduced to what fits
+        {8, 1280, 1024, 200, 4, true},    // square pixels: the width limits
+        {2, 300, 200, 240, 1, true},      // even 1 does not fit: 1
+        {6, 0, 0, 240, 6, false},         // nothing known to hold against it
+    };
+    for (const auto& c : cases) {
+        const auto got = windowScale(c.requested, c.usableW, c.usableH, 320, c.unitH);
+        EXPECT_EQ(got.scale, c.scale) << c.requested << " on " << c.usableW << "x" << c.usableH;
+        EXPECT_EQ(got.reduced, c.reduced) << c.requested << " on " << c.usableW << "x" << c.usableH;
+    }
+}

@@ -2,8 +2,10 @@
 //   x_probe grab WINDOW FILE.png     the window's pixels as the X server has them
 //   x_probe stats FILE.png X Y W H   "lit grey-lit coloured" pixel counts in a rectangle
 //   x_probe close WINDOW             what a window manager's close button sends
+//   x_probe pointer                  "shown" or "hidden": the pointer's image as it is now
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <png.h>
 
 #include <algorithm>
@@ -97,6 +99,17 @@ int close(Display* display, Window window) {
     return 0;
 }
 
+int pointer(Display* display) {
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (!image) return fail("cannot read the pointer");
+    bool visible = false;
+    for (int i = 0; i < image->width * image->height; ++i)
+        visible = visible || (image->pixels[i] >> 24) != 0;
+    XFree(image);
+    std::puts(visible ? "shown" : "hidden");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,15 +117,18 @@ int main(int argc, char** argv) {
     if (command == "stats" && argc == 7)
         return stats(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                      std::atoi(argv[6]));
-    if ((command == "grab" && argc == 4) || (command == "close" && argc == 3)) {
+    if ((command == "grab" && argc == 4) || (command == "close" && argc == 3) ||
+        (command == "pointer" && argc == 2)) {
         Display* display = XOpenDisplay(nullptr);
         if (!display) return fail("cannot open the display");
-        const int status = command == "grab" ? grab(display, windowArg(argv[2]), argv[3])
-                                             : close(display, windowArg(argv[2]));
+        const int status = command == "grab"    ? grab(display, windowArg(argv[2]), argv[3])
+                           : command == "close" ? close(display, windowArg(argv[2]))
+                                                : pointer(display);
         XCloseDisplay(display);
         return status;
     }
     std::fprintf(stderr,
-                 "usage: x_probe grab WINDOW FILE.png | stats FILE.png X Y W H | close WINDOW\n");
+                 "usage: x_probe grab WINDOW FILE.png | stats FILE.png X Y W H | close WINDOW | "
+                 "pointer\n");
     return 2;
 }
