@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,15 +98,11 @@ bool controllingTerminal() {
 }
 
 // Standard output is the terminal the program was started from (not a file,
-// a pipe, or some other terminal).
+// a pipe, or some other terminal): the terminal of this session.
 bool stdoutIsControllingTerminal() {
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat tty {}, out {};
-    const bool same = ::fstat(fd, &tty) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
-                      S_ISCHR(out.st_mode) && out.st_rdev == tty.st_rdev;
-    ::close(fd);
-    return same;
+    if (!::isatty(STDOUT_FILENO)) return false;
+    const pid_t session = ::tcgetsid(STDOUT_FILENO);
+    return session != -1 && session == ::getsid(0);
 }
 
 // Statuses of the launcher's own (the program's are 0 and error numbers).

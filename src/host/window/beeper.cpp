@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/window/quiet_standard_error.hpp"
+
 namespace host::window {
 
 BeepSound::BeepSound(int sampleRate)
@@ -46,6 +48,7 @@ bool Beeper::open() {
     if (device_) return true;
     if (muted_ || failed_) return false;
     failed_ = true;  // one try only: no device now is no device for this run
+    QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     subsystem_ = true;
     SDL_AudioSpec want{}, have{};

@@ -21,6 +21,7 @@
 #include "host/window/beeper.hpp"
 #include "host/window/display_frame.hpp"
 #include "host/window/layout.hpp"
+#include "host/window/quiet_standard_error.hpp"
 #include "host/window/sdl_keys.hpp"
 #include "host/window/sharp_scaler.hpp"
 #include "host/window/x11_connection.hpp"
@@ -153,32 +154,6 @@ bool drawsInSoftware(SDL_Renderer* renderer) {
         if (std::strstr(name, software)) return true;
     return false;
 }
-
-// Libraries below SDL (the Wayland client, the graphics drivers) write their
-// complaints straight to standard error. While the window is being set up,
-// those go nowhere: the launcher tells the one thing that matters.
-class QuietStandardError {
-  public:
-    QuietStandardError() {
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-        if (null >= 0) ::close(null);
-    }
-    ~QuietStandardError() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-        }
-    }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-  private:
-    int saved_ = -1;
-};
 
 // Without a graphics device node, any graphics library can only draw in
 // software; asking it costs a tenth of a second for nothing.
