@@ -86,8 +86,7 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
             target = true;
             return std::nullopt;
         };
-        if (name == "--help" || name == "--version" || name == "--fullscreen" ||
-            name == "--mute") {
+        if (name == "--help" || name == "--version" || name == "--fullscreen" || name == "--mute") {
             bool& target = name == "--help"         ? o.help
                            : name == "--version"    ? o.version
                            : name == "--fullscreen" ? o.fullscreen

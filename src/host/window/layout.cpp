@@ -41,7 +41,8 @@ WindowScale windowScale(int requested, int usableWidth, int usableHeight, int un
         const int fits = std::max(1, std::min(usableWidth / unitWidth, usableHeight / unitHeight));
         return requested > fits ? WindowScale{fits, true} : WindowScale{requested, false};
     }
-    const int roomy = std::min(usableWidth * 9 / 10 / unitWidth, usableHeight * 9 / 10 / unitHeight);
+    const int roomy =
+        std::min(usableWidth * 9 / 10 / unitWidth, usableHeight * 9 / 10 / unitHeight);
     return {std::clamp(roomy, 1, kLargest), false};
 }
 

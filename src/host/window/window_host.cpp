@@ -335,9 +335,10 @@ void WindowHost::sleepUntilInput() {
     const double now = seconds();
     double next = (std::floor(now / blinkStep) + 1) * blinkStep;
     if (pointerShown_)
-        next = std::min(next, now + std::chrono::duration<double>(
-                                        pointerMoved_ + kPointerRest - Clock::now())
-                                        .count());
+        next = std::min(
+            next,
+            now +
+                std::chrono::duration<double>(pointerMoved_ + kPointerRest - Clock::now()).count());
     SDL_PumpEvents();  // drawing may have read events off the socket
     checkConnection();
     if (lost_ != X11Loss::none || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;

@@ -14,8 +14,8 @@
 
 namespace {
 
-using host::window::BeepSound;
 using host::window::Beeper;
+using host::window::BeepSound;
 
 // Runs of equal sign in the samples: {level, length} each.
 struct SignRun {
