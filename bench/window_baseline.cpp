@@ -1,6 +1,7 @@
 // The least a window showing this picture can cost: each frame, 320x200
 // palette indices through a grey palette into a streaming texture, scaled
-// smoothly to the whole window, at a steady 70 frames a second. The window
+// to the whole window by the renderer (nearest pixel, its cheapest), at a
+// steady 70 frames a second. The window
 // benchmark measures starfield's window against it in the same run.
 //   window_baseline WIDTH HEIGHT
 #include <SDL.h>
@@ -16,7 +17,6 @@ int main(int argc, char** argv) {
     const int width = argc > 2 ? std::atoi(argv[1]) : 960;
     const int height = argc > 2 ? std::atoi(argv[2]) : 720;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_Window* window = SDL_CreateWindow("window baseline", SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, width, height, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;

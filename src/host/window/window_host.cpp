@@ -55,6 +55,29 @@ Result<std::string> claimScreenshotName() {
     return failure("no free screenshot name left in this folder");
 }
 
+// What a frame is composed from, to tell without composing it whether it
+// would come out as the one on show. Idle at the prompt, that is nearly
+// every time the window wakes up.
+struct ComposedFrom {
+    pc::Vga vga;
+    BlinkPhase blink;
+    bool valid = false;
+
+    bool same(const pc::Vga& now, BlinkPhase nowBlink) const {
+        return valid && blink.cursorOn == nowBlink.cursorOn && blink.textOn == nowBlink.textOn &&
+               vga.biosMode == now.biosMode && vga.columns == now.columns && vga.rows == now.rows &&
+               vga.cursorRow == now.cursorRow && vga.cursorColumn == now.cursorColumn &&
+               vga.cursorVisible == now.cursorVisible && vga.cursorShape == now.cursorShape &&
+               vga.text == now.text && vga.palette == now.palette &&
+               (now.isTextMode() || vga.picture == now.picture);
+    }
+    void take(const pc::Vga& now, BlinkPhase nowBlink) {
+        vga = now;
+        blink = nowBlink;
+        valid = true;
+    }
+};
+
 class WindowHost final : public HostBase {
   public:
     WindowHost(const RunSettings& settings, const WindowSettings& window)
@@ -94,6 +117,7 @@ class WindowHost final : public HostBase {
     bool presentDue() const;
     void show(const pc::Vga& vga, bool always);
     SDL_Texture* shownTexture(const Layout& layout);
+    bool showChangedRows(const Layout& layout);
     bool ensureTexture(SDL_Texture*& texture, int& width, int& height, int wantWidth,
                        int wantHeight, int access, SDL_ScaleMode mode);
     void saveScreenshot(const Rect& area);
@@ -119,6 +143,8 @@ class WindowHost final : public HostBase {
     Clock::time_point lastPresent_{};
 
     Frame frame_, shownFrame_;
+    Layout shownLayout_;
+    ComposedFrom composedFrom_;
     bool dirty_ = true;  // the window needs drawing even if the frame is unchanged
     bool quit_ = false;
     bool screenshotWanted_ = false;
@@ -462,8 +488,12 @@ SDL_Texture* WindowHost::shownTexture(const Layout& layout) {
 
 void WindowHost::show(const pc::Vga& vga, bool always) {
     if (!renderer_ || lost_ != X11Loss::none) return;
-    composeFrame(vga, blinkPhaseAt(seconds()), frame_);
-    if (!always && !dirty_ && !screenshotWanted_ && frame_ == shownFrame_) return;
+    const BlinkPhase blink = blinkPhaseAt(seconds());
+    const bool redraw = always || dirty_ || screenshotWanted_;
+    if (!redraw && composedFrom_.same(vga, blink)) return;
+    composeFrame(vga, blink, frame_);
+    composedFrom_.take(vga, blink);
+    if (!redraw && frame_ == shownFrame_) return;
     if (vga.isTextMode())
         if (std::string text = finalScreenText(vga); !text.empty()) lastText_ = std::move(text);
 
@@ -474,10 +504,13 @@ void WindowHost::show(const pc::Vga& vga, bool always) {
         layoutFor(outputWidth, outputHeight, frame_.width, frame_.height,
                   square ? frame_.squareWidth : 4, square ? frame_.squareHeight : 3);
     const SDL_Rect shown{layout.shown.x, layout.shown.y, layout.shown.width, layout.shown.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (SDL_Texture* texture = shownTexture(layout))
-        SDL_RenderCopy(renderer_, texture, nullptr, &shown);
+    if (dirty_ || screenshotWanted_ || !showChangedRows(layout)) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (SDL_Texture* texture = shownTexture(layout))
+            SDL_RenderCopy(renderer_, texture, nullptr, &shown);
+    }
+    shownLayout_ = layout;
     if (screenshotWanted_) {
         screenshotWanted_ = false;
         saveScreenshot(layout.shown);
@@ -486,6 +519,38 @@ void WindowHost::show(const pc::Vga& vga, bool always) {
     lastPresent_ = Clock::now();
     std::swap(shownFrame_, frame_);
     dirty_ = false;
+}
+
+// Where the processor scales, a blinking cursor would otherwise cost the
+// whole window's scaling a few times a second: only the rows the change
+// reaches are scaled and drawn again, over what the window still shows.
+bool WindowHost::showChangedRows(const Layout& layout) {
+    if (!softwareScaling_ || !layout.smoothStep() || !stepTexture_ ||
+        stepTextureWidth_ != layout.shown.width || stepTextureHeight_ != layout.shown.height ||
+        !(layout.shown == shownLayout_.shown) || layout.stepWidth != shownLayout_.stepWidth ||
+        layout.stepHeight != shownLayout_.stepHeight || frame_.width != shownFrame_.width ||
+        frame_.height != shownFrame_.height)
+        return false;
+    const auto rowChanged = [&](int y) {
+        const auto at = static_cast<std::ptrdiff_t>(y) * frame_.width;
+        return !std::equal(frame_.pixels.begin() + at, frame_.pixels.begin() + at + frame_.width,
+                           shownFrame_.pixels.begin() + at);
+    };
+    int first = 0, last = frame_.height - 1;
+    while (first <= last && !rowChanged(first)) ++first;
+    while (last > first && !rowChanged(last)) --last;
+    if (first > last) return true;  // nothing to draw
+    const SharpScaler::Rows rows = scaler_.rowsReached(frame_, layout, first, last);
+    const SDL_Rect band{0, rows.first, layout.shown.width, rows.last - rows.first + 1};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(stepTexture_, &band, &pixels, &pitch) != 0) return false;
+    scaler_.scaleRows(frame_, layout, static_cast<std::uint32_t*>(pixels), pitch / 4, rows.first,
+                      rows.last);
+    SDL_UnlockTexture(stepTexture_);
+    const SDL_Rect target{layout.shown.x, layout.shown.y + band.y, band.w, band.h};
+    SDL_RenderCopy(renderer_, stepTexture_, &band, &target);
+    return true;
 }
 
 void WindowHost::saveScreenshot(const Rect& area) {
