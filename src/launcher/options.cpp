@@ -67,9 +67,10 @@ was started from; a window started without a terminal (from a desktop) is
 the display for all text wherever standard output goes.
 
 Exit status: 0 after a normal end or a break, the error's number after a
-run-time error report, 2 for a bad option, 3 when the window was lost during
-the run (its display went away, or another program destroyed it), 255 when
-the display asked for cannot be had.
+run-time error report, 1 when a screenshot or recording cannot be written,
+2 for a bad option, 3 when the window was lost during the run (its display
+went away, or another program destroyed it), 255 when the display asked for
+cannot be had.
 )";
 }
 

@@ -24,6 +24,7 @@
 #include "host/window/quiet_standard_error.hpp"
 #include "host/window/sdl_keys.hpp"
 #include "host/window/sharp_scaler.hpp"
+#include "host/window/window_icon.hpp"
 #include "host/window/x11_connection.hpp"
 #include "pc/pc.hpp"
 
@@ -223,6 +224,7 @@ Result<void> WindowHost::open() {
     auto createWindow = [&] {
         window_ = SDL_CreateWindow("starfield", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    width, height, flags);
+        if (window_) setWindowIcon(window_);
         return window_ != nullptr;
     };
     if (!createWindow()) return failure(SDL_GetError());
@@ -274,9 +276,10 @@ Result<void> WindowHost::open() {
 
 void WindowHost::close() {
     beeper_.close();
-    if (lost_ == X11Loss::serverGone) {
-        // Every call on the broken connection would fail, and closing it
-        // ends the process: what SDL holds goes with the process instead.
+    if (lost_ != X11Loss::none) {
+        // Every call on a broken connection fails, and closing it ends the
+        // process; taking down a window that is already gone waits for
+        // news of it that never comes. What SDL holds goes with the process.
         renderer_ = nullptr;
         window_ = nullptr;
         sdlStarted_ = false;
@@ -290,7 +293,6 @@ void WindowHost::close() {
     renderer_ = nullptr;
     window_ = nullptr;
     if (sdlStarted_) {
-        settleX11();
         SDL_Quit();
         unwatchX11();
     }

@@ -75,12 +75,6 @@ void watchX11(SDL_Window* window) {
 #endif
 }
 
-void settleX11() {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (watch.watching && watch.loss != X11Loss::serverGone) XSync(watch.display, False);
-#endif
-}
-
 void unwatchX11() {
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (!watch.watching) return;

@@ -25,10 +25,6 @@ enum class X11Loss {
 // noted for x11Loss(). Other X errors go where they went before. Nothing
 // when the window is not on X.
 void watchX11(SDL_Window* window);
-// Takes in the errors still on their way about what SDL has just torn down,
-// while they are still ours to ignore: SDL puts Xlib's own handler back
-// before it closes the connection.
-void settleX11();
 // Puts back what watchX11 replaced, once SDL is shut down.
 void unwatchX11();
 X11Loss x11Loss();

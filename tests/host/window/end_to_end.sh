@@ -6,6 +6,7 @@
 set -u
 bin=$(realpath "$1")
 probe=$(realpath "$2")
+icon=$(realpath "$3")
 dir=$(mktemp -d)
 servers=()
 cleanup() {
@@ -111,6 +112,9 @@ if [ -z "$window" ]; then
 else
   read -r width height < <("$probe" grab "$window" prompt.png)
   [ "$width" -eq $((height * 4 / 3)) ] || fail "the window is ${width}x$height, not 4:3"
+  # The icon is the program's own, as the build drew it.
+  [ "$("$probe" icon "$window" "$icon")" = "128x128 same" ] ||
+    fail "window icon: $("$probe" icon "$window" "$icon" 2>&1)"
   # The prompt on the top row of 25, nothing below it.
   row=$((height / 25))
   grab_until_lit prompt.png 0 0 "$width" "$row" || fail "no prompt on the top row"
@@ -239,8 +243,11 @@ else
   grab_until_lit end.png 0 0 "$width" "$row" || fail "desktop: no closing line"
   read -r lit _ < <(count end.png 0 0 "$((width * 30 / 80))" "$row")
   read -r right _ < <(count end.png "$((width * 31 / 80))" 0 "$width" "$height")
-  read -r below _ < <(count end.png 0 "$row" "$width" "$height")
-  [ "$lit" -gt 200 ] && [ "$right" -eq 0 ] && [ "$below" -le 30 ] ||
+  # Below it only the cursor, in the first cell of the next row.
+  read -r below _ < <(count end.png "$((width / 80))" "$row" "$width" "$height")
+  read -r further _ < <(count end.png 0 "$((row * 2))" "$width" "$height")
+  below=$((below + further))
+  [ "$lit" -gt 200 ] && [ "$right" -eq 0 ] && [ "$below" -eq 0 ] ||
     fail "desktop: the end screen is not the closing line: $lit lit, $right to its right, $below below"
   kill -0 "$pid" 2>/dev/null || fail "desktop: the window did not stay after the end"
   xdotool key space
