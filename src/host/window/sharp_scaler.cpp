@@ -47,6 +47,10 @@ void SharpScaler::prepare(const Frame& frame, const Layout& layout) {
     stepWidth_ = layout.stepWidth;
     stepHeight_ = layout.stepHeight;
     taps(columns_, width, layout.stepWidth, frame.width);
+    // A width that is a whole multiple of the frame's needs no filtering
+    // across: each shown pixel is one frame pixel.
+    columnsExact_ =
+        std::all_of(columns_.begin(), columns_.end(), [](const Tap& t) { return t.weight == 0; });
     taps(rows_, height, layout.stepHeight, frame.height);
 }
 
@@ -76,6 +80,11 @@ void SharpScaler::scaleRows(const Frame& frame, const Layout& layout, std::uint3
         const std::uint32_t* in = &frame.pixels[static_cast<std::size_t>(y * frame.width)];
         std::uint32_t* row =
             &spread_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
+        if (columnsExact_) {
+            for (int x = 0; x < width; ++x)
+                row[x] = in[columns_[static_cast<std::size_t>(x)].first];
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             const Tap& t = columns_[static_cast<std::size_t>(x)];
             row[x] = mix(in[t.first], in[t.second], t.weight);

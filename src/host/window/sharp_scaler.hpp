@@ -42,6 +42,7 @@ class SharpScaler {
     int frameWidth_ = 0, frameHeight_ = 0, shownWidth_ = 0, shownHeight_ = 0, stepWidth_ = 0,
         stepHeight_ = 0;
     std::vector<Tap> columns_, rows_;
+    bool columnsExact_ = false;
     std::vector<std::uint32_t> spread_;  // each source row widened to the shown width
 };
 

@@ -507,8 +507,11 @@ void WindowHost::show(const pc::Vga& vga, bool always) {
                   square ? frame_.squareWidth : 4, square ? frame_.squareHeight : 3);
     const SDL_Rect shown{layout.shown.x, layout.shown.y, layout.shown.width, layout.shown.height};
     if (dirty_ || screenshotWanted_ || !showChangedRows(layout)) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        // The bars beside the picture, if there are any.
+        if (layout.shown.width != outputWidth || layout.shown.height != outputHeight) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+        }
         if (SDL_Texture* texture = shownTexture(layout))
             SDL_RenderCopy(renderer_, texture, nullptr, &shown);
     }
