@@ -243,8 +243,9 @@ else
   grab_until_lit end.png 0 0 "$width" "$row" || fail "desktop: no closing line"
   read -r lit _ < <(count end.png 0 0 "$((width * 30 / 80))" "$row")
   read -r right _ < <(count end.png "$((width * 31 / 80))" 0 "$width" "$height")
-  # Below it only the cursor, in the first cell of the next row.
-  read -r below _ < <(count end.png "$((width / 80))" "$row" "$width" "$height")
+  # Below it only the cursor, in the first cell of the next row (whose
+  # smoothed edge reaches a little into the second).
+  read -r below _ < <(count end.png "$((width * 2 / 80))" "$row" "$width" "$row")
   read -r further _ < <(count end.png 0 "$((row * 2))" "$width" "$height")
   below=$((below + further))
   [ "$lit" -gt 200 ] && [ "$right" -eq 0 ] && [ "$below" -eq 0 ] ||
