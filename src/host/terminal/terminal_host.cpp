@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "host/final_screen.hpp"
 #include "host/terminal/kitty_image.hpp"
 #include "host/terminal/terminal_signals.hpp"
 #include "pc/pc.hpp"
@@ -186,6 +187,13 @@ void TerminalHost::present(pc::Pc& pc) {
     const bool full = !shown_.valid;
     appendChanges(full ? nullptr : &shown_.screen.grid, screen.grid, capabilities_.depth, bytes);
     const bool cellsChanged = !bytes.empty();
+    if ((full || cellsChanged) && vga.isTextMode() && pc.dos.stdoutIsConsole) {
+        std::string text = finalScreenText(vga);
+        if (text != lastTextPublished_) {
+            publishLastTextScreen(text);
+            lastTextPublished_ = std::move(text);
+        }
+    }
     if (cellsChanged && !full && shown_.screen.cursorVisible) bytes.insert(0, "\x1b[?25l");
 
     if (screen.imageBox) {

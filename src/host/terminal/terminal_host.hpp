@@ -67,6 +67,7 @@ class TerminalHost : public HostBase {
     Shown shown_;
     TerminalSize size_;
     std::vector<pc::KeyPress> earlyKeys_;
+    std::string lastTextPublished_;
     std::chrono::steady_clock::time_point lastInput_{};
     unsigned bellsRung_ = 0;
     bool hungUp_ = false;

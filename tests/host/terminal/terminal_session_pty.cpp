@@ -58,6 +58,42 @@ TEST(TerminalSession, PromptEchoAnimationAndTheClosingLineLeftOnTheNormalScreen)
     expectSameModes(before, t.modes());
 }
 
+TEST(TerminalSession, EverySignalThatEndsTheProgramGivesTheTerminalBack) {
+    // Asked to end: the last text screen (the prompt and what was typed)
+    // stays on the normal screen. A fault gives back only the terminal.
+    struct Case {
+        int signal;
+        bool textRepeated;
+    };
+    std::vector<Case> cases = {
+        {SIGTERM, true},   {SIGHUP, true},    {SIGINT, true},   {SIGQUIT, true},
+        {SIGUSR1, true},   {SIGUSR2, true},   {SIGALRM, true},  {SIGPROF, true},
+        {SIGVTALRM, true}, {SIGXCPU, true},   {SIGXFSZ, true},  {SIGPWR, true},
+        {SIGIO, true},     {SIGRTMIN, true},  {SIGRTMAX, true}, {SIGSEGV, false},
+        {SIGABRT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        VtermPty t(100, 30);
+        const termios before = t.modes();
+        const pid_t pid = t.spawn({STARFIELD_BINARY, "--display=terminal"}, {});
+        ASSERT_TRUE(t.waitFor([&] { return t.row(0) == kPrompt; }, 5000));
+        t.type("42");
+        ASSERT_TRUE(t.waitFor([&] { return t.row(0) == kPrompt + "42"; }, 5000));
+        kill(pid, c.signal);
+        int signal = 0;
+        VtermPty::waitForExit(pid, 5000, &signal);
+        // A sanitizer's handler may end a fault its own way.
+        if (c.textRepeated) EXPECT_EQ(signal, c.signal);
+        t.settle();
+        std::lock_guard<std::mutex> lock(t.lock());
+        EXPECT_FALSE(t.altScreen());
+        EXPECT_TRUE(t.cursorVisible());
+        expectSameModes(before, t.modes());
+        EXPECT_EQ(t.shows(kPrompt + "42"), c.textRepeated);
+    }
+}
+
 TEST(TerminalSession, ASmallTerminalShowsANoticeUntilItIsEnlarged) {
     VtermPty t(60, 20);
     const pid_t pid = t.spawn({STARFIELD_BINARY, "--display=terminal"}, {});
