@@ -29,6 +29,10 @@ void appendNumber(std::string& out, int n) {
 }
 
 void appendColour(std::string& out, bool foreground, Rgb c, ColourDepth depth) {
+    if (depth == ColourDepth::terminalDefault) {
+        out += foreground ? "39" : "49";
+        return;
+    }
     out += foreground ? "38;" : "48;";
     if (depth == ColourDepth::indexed256) {
         out += "5;";

@@ -183,9 +183,15 @@ void TerminalHost::present(pc::Pc& pc) {
     Screen screen =
         layout_.compose(vga, size_.columns, size_.rows, capabilities_.method, size_.cellAspect);
 
+    const ColourDepth depth = capabilities_.plainText && vga.isTextMode()
+                                  ? ColourDepth::terminalDefault
+                                  : capabilities_.depth;
+    if (depth != shownDepth_) shown_.valid = false;
+    shownDepth_ = depth;
+
     std::string bytes;
     const bool full = !shown_.valid;
-    appendChanges(full ? nullptr : &shown_.screen.grid, screen.grid, capabilities_.depth, bytes);
+    appendChanges(full ? nullptr : &shown_.screen.grid, screen.grid, depth, bytes);
     const bool cellsChanged = !bytes.empty();
     if ((full || cellsChanged) && vga.isTextMode() && pc.dos.stdoutIsConsole) {
         std::string text = finalScreenText(vga);
@@ -303,7 +309,7 @@ Result<std::unique_ptr<TerminalHost>> createTerminalHostOn(const std::string& pa
     Answers answers;
     std::vector<pc::KeyPress> early;
     KeyDecoder decoder(dialect);
-    writeWithin(device->fd(), probeQueries(dialect), kProbeMilliseconds);
+    writeWithin(device->fd(), probeQueries(dialect, environment), kProbeMilliseconds);
     const auto deadline = Clock::now() + std::chrono::milliseconds(kProbeMilliseconds);
     while (!answers.deviceAttributes) {
         const auto left =

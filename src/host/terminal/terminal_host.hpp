@@ -68,6 +68,7 @@ class TerminalHost : public HostBase {
     TerminalSize size_;
     std::vector<pc::KeyPress> earlyKeys_;
     std::string lastTextPublished_;
+    ColourDepth shownDepth_ = ColourDepth::direct;
     std::chrono::steady_clock::time_point lastInput_{};
     unsigned bellsRung_ = 0;
     bool hungUp_ = false;

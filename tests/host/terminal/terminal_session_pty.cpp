@@ -84,7 +84,9 @@ TEST(TerminalSession, EverySignalThatEndsTheProgramGivesTheTerminalBack) {
         int signal = 0;
         VtermPty::waitForExit(pid, 5000, &signal);
         // A sanitizer's handler may end a fault its own way.
-        if (c.textRepeated) EXPECT_EQ(signal, c.signal);
+        if (c.textRepeated) {
+            EXPECT_EQ(signal, c.signal);
+        }
         t.settle();
         std::lock_guard<std::mutex> lock(t.lock());
         EXPECT_FALSE(t.altScreen());
@@ -92,6 +94,24 @@ TEST(TerminalSession, EverySignalThatEndsTheProgramGivesTheTerminalBack) {
         expectSameModes(before, t.modes());
         EXPECT_EQ(t.shows(kPrompt + "42"), c.textRepeated);
     }
+}
+
+TEST(TerminalSession, NoColourLeavesTheTextInTheTerminalsOwnColoursButNotThePicture) {
+    VtermPty t(100, 30);
+    const pid_t pid = t.spawn({STARFIELD_BINARY, "--display=terminal"}, {"NO_COLOR=1"});
+    ASSERT_TRUE(t.waitFor([&] { return t.row(0) == kPrompt; }, 5000));
+    {
+        std::lock_guard<std::mutex> lock(t.lock());
+        for (int c = 0; c < 50; ++c) {
+            VTermScreenCell cell = t.at(0, c);
+            EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
+                << "column " << c;
+        }
+    }
+    t.type("100\r");
+    EXPECT_TRUE(t.waitFor([&] { return showsPicture(t); }, 5000));
+    t.type("x");
+    EXPECT_EQ(VtermPty::waitForExit(pid, 5000), 0);
 }
 
 TEST(TerminalSession, ASmallTerminalShowsANoticeUntilItIsEnlarged) {
