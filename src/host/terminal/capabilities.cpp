@@ -52,6 +52,7 @@ Capabilities decideCapabilities(const Answers& a, const Environment& e, Terminal
     Capabilities c;
     c.kittyKeyboard = a.kittyKeyboard;
     c.plainText = e.noColour;
+    c.answersRequests = a.deviceAttributes;
     const bool direct = a.directColour || e.colorTerm == "truecolor" || e.colorTerm == "24bit" ||
                         e.term.find("direct") != std::string::npos || e.term == "xterm-kitty" ||
                         e.insideTmux || e.termProgram == "tmux";

@@ -19,6 +19,9 @@ struct Answers {
     // The text screen in the terminal's own colours; the picture keeps its
     // colours, without which it would not be there at all.
     bool plainText = false;
+    // It answered the start's device-attributes request, so it will answer
+    // the one after each frame.
+    bool answersRequests = false;
 };
 
 // The questions, device attributes last: every terminal answers that one,
@@ -46,6 +49,9 @@ struct Capabilities {
     // The text screen in the terminal's own colours; the picture keeps its
     // colours, without which it would not be there at all.
     bool plainText = false;
+    // It answered the start's device-attributes request, so it will answer
+    // the one after each frame.
+    bool answersRequests = false;
 };
 
 Capabilities decideCapabilities(const Answers& answers, const Environment& environment,
