@@ -57,18 +57,28 @@ Capabilities decideCapabilities(const Answers& a, const Environment& e, Terminal
                         e.term.find("direct") != std::string::npos || e.term == "xterm-kitty" ||
                         e.insideTmux || e.termProgram == "tmux";
     switch (choice) {
+        case TerminalGraphics::braille:
+            c.method = PictureMethod::braille;
+            c.depth = direct ? ColourDepth::direct : ColourDepth::indexed256;
+            break;
+        case TerminalGraphics::sextant:
+            c.method = PictureMethod::sextants;
+            c.depth = direct ? ColourDepth::direct : ColourDepth::indexed256;
+            break;
         case TerminalGraphics::kitty:
             c.method = PictureMethod::kitty;
             c.depth = ColourDepth::direct;
             break;
         case TerminalGraphics::halfblock:
+            c.method = PictureMethod::halfBlocks;
             c.depth = ColourDepth::direct;
             break;
         case TerminalGraphics::colour256:
+            c.method = PictureMethod::halfBlocks;
             c.depth = ColourDepth::indexed256;
             break;
         case TerminalGraphics::automatic:
-            if (a.kittyGraphics) c.method = PictureMethod::kitty;
+            c.method = a.kittyGraphics ? PictureMethod::kitty : PictureMethod::cellsForSize;
             c.depth = direct || a.kittyGraphics ? ColourDepth::direct : ColourDepth::indexed256;
             break;
     }

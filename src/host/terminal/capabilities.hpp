@@ -43,7 +43,7 @@ std::string probeQueries(Dialect dialect, const Environment& environment);
 void noteAnswer(std::string_view reply, Answers& answers);
 
 struct Capabilities {
-    PictureMethod method = PictureMethod::halfBlocks;
+    PictureMethod method = PictureMethod::cellsForSize;
     ColourDepth depth = ColourDepth::indexed256;
     bool kittyKeyboard = false;
     // The text screen in the terminal's own colours; the picture keeps its

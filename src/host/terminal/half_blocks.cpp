@@ -7,10 +7,7 @@
 #include "host/png_writer.hpp"
 
 namespace host::terminal {
-namespace {
 
-// Source positions [start[i], start[i + 1]) for n parts of a length; each part
-// covers at least one source position, also when enlarging.
 void split(int length, int parts, std::vector<int>& start) {
     start.resize(static_cast<std::size_t>(parts + 1));
     for (int i = 0; i <= parts; ++i)
@@ -23,7 +20,27 @@ void split(int length, int parts, std::vector<int>& start) {
     }
 }
 
-}  // namespace
+int brightestPixel(const std::uint8_t* picture, const std::array<int, 256>& light, int x0, int x1,
+                   int y0, int y1) {
+    int best = picture[y0 * pc::kPictureWidth + x0];
+    int bestLight = light[static_cast<std::size_t>(best)];
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* line = picture + y * pc::kPictureWidth;
+        for (int x = x0; x < x1; ++x) {
+            const int p = line[x];
+            if (light[static_cast<std::size_t>(p)] > bestLight)
+                best = p, bestLight = light[static_cast<std::size_t>(p)];
+        }
+    }
+    return best;
+}
+
+void paletteColours(const pc::Vga& vga, std::array<Rgb, 256>& colour, std::array<int, 256>& light) {
+    for (std::size_t i = 0; i < 256; ++i) {
+        colour[i] = paletteColour(vga.palette[i]);
+        light[i] = brightness(colour[i]);
+    }
+}
 
 Rgb paletteColour(const pc::Rgb6& e) {
     return Rgb{scaleComponent(e.red), scaleComponent(e.green), scaleComponent(e.blue)};
@@ -60,11 +77,7 @@ void HalfBlocks::draw(const pc::Vga& vga, Box box, CellGrid& grid) {
     if (!(box == box_) || columnStart_.empty()) resize(box);
     std::array<Rgb, 256> colour;
     std::array<int, 256> light;
-    for (int i = 0; i < 256; ++i) {
-        colour[static_cast<std::size_t>(i)] =
-            paletteColour(vga.palette[static_cast<std::size_t>(i)]);
-        light[static_cast<std::size_t>(i)] = brightness(colour[static_cast<std::size_t>(i)]);
-    }
+    paletteColours(vga, colour, light);
     const std::uint8_t* picture = vga.picture.data();
     for (int half = 0; half < box.rows * 2; ++half) {
         const int y0 = rowStart_[static_cast<std::size_t>(half)];
@@ -72,17 +85,7 @@ void HalfBlocks::draw(const pc::Vga& vga, Box box, CellGrid& grid) {
         for (int c = 0; c < box.columns; ++c) {
             const int x0 = columnStart_[static_cast<std::size_t>(c)];
             const int x1 = columnStart_[static_cast<std::size_t>(c + 1)];
-            int best = picture[y0 * pc::kPictureWidth + x0];
-            int bestLight = light[static_cast<std::size_t>(best)];
-            for (int y = y0; y < y1; ++y) {
-                const std::uint8_t* line = picture + y * pc::kPictureWidth;
-                for (int x = x0; x < x1; ++x) {
-                    const int p = line[x];
-                    if (light[static_cast<std::size_t>(p)] > bestLight)
-                        best = p, bestLight = light[static_cast<std::size_t>(p)];
-                }
-            }
-            bestIndex_[static_cast<std::size_t>(c)] = best;
+            bestIndex_[static_cast<std::size_t>(c)] = brightestPixel(picture, light, x0, x1, y0, y1);
         }
         const int row = box.row + half / 2;
         for (int c = 0; c < box.columns; ++c) {

@@ -13,7 +13,9 @@ bool showsPicture(const VtermPty& t) {
     for (int r = 0; r < 30; ++r)
         for (int c = 0; c < 100; ++c) {
             const VTermScreenCell cell = t.at(r, c);
-            if (cell.chars[0] == 0x2580 || !(t.rgb(cell.bg) == VtermPty::Rgb{0, 0, 0})) return true;
+            const uint32_t g = cell.chars[0];
+            const bool pictureGlyph = g == 0x2580 || (g >= 0x2800 && g <= 0x28FF);
+            if (pictureGlyph || !(t.rgb(cell.bg) == VtermPty::Rgb{0, 0, 0})) return true;
         }
     return false;
 }
