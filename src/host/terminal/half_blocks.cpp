@@ -13,15 +13,13 @@ void split(int length, int parts, std::vector<int>& start) {
     for (int i = 0; i <= parts; ++i)
         start[static_cast<std::size_t>(i)] =
             static_cast<int>(static_cast<long>(i) * length / parts);
-    for (int i = 0; i < parts; ++i) {
-        auto& next = start[static_cast<std::size_t>(i + 1)];
-        const int first = start[static_cast<std::size_t>(i)];
-        if (next <= first) next = std::min(first + 1, length);
-    }
 }
 
 int brightestPixel(const std::uint8_t* picture, const std::array<int, 256>& light, int x0, int x1,
                    int y0, int y1) {
+    // Enlarged, neighbouring parts share a source position.
+    x1 = std::max(x1, x0 + 1);
+    y1 = std::max(y1, y0 + 1);
     int best = picture[y0 * pc::kPictureWidth + x0];
     int bestLight = light[static_cast<std::size_t>(best)];
     for (int y = y0; y < y1; ++y) {
