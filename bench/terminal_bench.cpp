@@ -164,6 +164,10 @@ void kittyPayload(benchmark::State& state) {
     state.counters["bytes_per_frame"] =
         static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
-BENCHMARK(kittyPayload)->Arg(zlibFast)->Arg(zlibRuns)->Arg(indexedPng)->Unit(benchmark::kMicrosecond);
+BENCHMARK(kittyPayload)
+    ->Arg(zlibFast)
+    ->Arg(zlibRuns)
+    ->Arg(indexedPng)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace payload

@@ -55,13 +55,13 @@ void DotCells::draw(const pc::Vga& vga, Box box, Kind kind, CellGrid& grid) {
                 const std::size_t y = static_cast<std::size_t>(r * dotRows + dy);
                 for (int dx = 0; dx < 2; ++dx) {
                     const std::size_t x = static_cast<std::size_t>(c * 2 + dx);
-                    const int p = brightestPixel(picture, light, columnStart_[x],
-                                                 columnStart_[x + 1], rowStart_[y],
-                                                 rowStart_[y + 1]);
+                    const int p =
+                        brightestPixel(picture, light, columnStart_[x], columnStart_[x + 1],
+                                       rowStart_[y], rowStart_[y + 1]);
                     if (light[static_cast<std::size_t>(p)] <= 0) continue;
                     bits |= 1u << (2 * dy + dx);
-                    if (best < 0 || light[static_cast<std::size_t>(p)] >
-                                        light[static_cast<std::size_t>(best)])
+                    if (best < 0 ||
+                        light[static_cast<std::size_t>(p)] > light[static_cast<std::size_t>(best)])
                         best = p;
                 }
             }

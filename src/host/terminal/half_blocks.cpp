@@ -83,7 +83,8 @@ void HalfBlocks::draw(const pc::Vga& vga, Box box, CellGrid& grid) {
         for (int c = 0; c < box.columns; ++c) {
             const int x0 = columnStart_[static_cast<std::size_t>(c)];
             const int x1 = columnStart_[static_cast<std::size_t>(c + 1)];
-            bestIndex_[static_cast<std::size_t>(c)] = brightestPixel(picture, light, x0, x1, y0, y1);
+            bestIndex_[static_cast<std::size_t>(c)] =
+                brightestPixel(picture, light, x0, x1, y0, y1);
         }
         const int row = box.row + half / 2;
         for (int c = 0; c < box.columns; ++c) {

@@ -53,7 +53,6 @@ std::string base64(std::string_view data) {
     return out;
 }
 
-
 void appendKittyImage(const pc::Vga& vga, Box box, std::string& out) {
     std::string rgb(static_cast<std::size_t>(pc::kPictureBytes) * 3, '\0');
     std::array<Rgb, 256> colour;

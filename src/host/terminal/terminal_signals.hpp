@@ -8,10 +8,11 @@ namespace host::terminal {
 
 // The process-wide part of owning the terminal: whatever ends or stops the
 // process gives the terminal back first. Every signal whose default is to end
-// the process (the real-time ones included) and the fatal ones restore it from the handler (only async-signal-safe calls) and
-// then take their default action; an uncaught exception does the same on its
-// way to abort; SIGTSTP restores it and stops; SIGCONT and SIGWINCH only
-// leave a note for the host, which takes the terminal again and redraws.
+// the process (the real-time ones included) restores it from the handler
+// (only async-signal-safe calls) and then takes its default action, the
+// faults as well; an uncaught exception does the same on its way to abort; SIGTSTP restores it and
+// stops; SIGCONT and SIGWINCH only leave a note for the host, which takes the terminal again and
+// redraws.
 void installSignalHandlers(int fd, const termios& saved, std::string_view leaveBytes);
 void removeSignalHandlers();
 

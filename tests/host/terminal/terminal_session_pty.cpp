@@ -68,11 +68,10 @@ TEST(TerminalSession, EverySignalThatEndsTheProgramGivesTheTerminalBack) {
         bool textRepeated;
     };
     std::vector<Case> cases = {
-        {SIGTERM, true},   {SIGHUP, true},    {SIGINT, true},   {SIGQUIT, true},
-        {SIGUSR1, true},   {SIGUSR2, true},   {SIGALRM, true},  {SIGPROF, true},
-        {SIGVTALRM, true}, {SIGXCPU, true},   {SIGXFSZ, true},  {SIGPWR, true},
-        {SIGIO, true},     {SIGRTMIN, true},  {SIGRTMAX, true}, {SIGSEGV, false},
-        {SIGABRT, false},
+        {SIGTERM, true},  {SIGHUP, true},   {SIGINT, true},  {SIGQUIT, true},   {SIGUSR1, true},
+        {SIGUSR2, true},  {SIGALRM, true},  {SIGPROF, true}, {SIGVTALRM, true}, {SIGXCPU, true},
+        {SIGXFSZ, true},  {SIGPWR, true},   {SIGIO, true},   {SIGRTMIN, true},  {SIGRTMAX, true},
+        {SIGSEGV, false}, {SIGABRT, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(strsignal(c.signal));

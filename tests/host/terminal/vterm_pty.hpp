@@ -34,8 +34,7 @@ class VtermPty {
     // pseudo-terminal at once into a queue without limit and reaches the
     // terminal at that many bytes a second, as through ssh; the terminal's
     // answers go back only once what came before them has arrived.
-    VtermPty(int columns, int rows, long linkBytesPerSecond = 0)
-        : linkRate_(linkBytesPerSecond) {
+    VtermPty(int columns, int rows, long linkBytesPerSecond = 0) : linkRate_(linkBytesPerSecond) {
         winsize size{};
         size.ws_col = static_cast<unsigned short>(columns);
         size.ws_row = static_cast<unsigned short>(rows);
