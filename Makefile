@@ -1,47 +1,80 @@
-# The two set-up commands: `make run` and `make test`. Both install what is
-# missing (Debian packages only) before they build.
+# The set-up commands: `make run` and `make test`. Both install what is
+# missing (Debian packages only) before they build: `make run` what building
+# and running need, `make test` that and what the tests need.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STARFIELD_ARGS ?=
+# `make run KEYS='100\r'` types keys ahead without a second layer of quoting.
+KEYS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: run test bench deps build build-asan test-release test-asan test-cross test-exhaustive web web-serve test-web clean
+.PHONY: run test bench deps deps-test build build-all build-asan test-release test-asan \
+	test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \
+	test-web clean
 
 run: deps build
-	./build/release/starfield $(STARFIELD_ARGS)
+	./build/release/starfield $(if $(KEYS),--keys='$(subst ','\'',$(KEYS))') $(STARFIELD_ARGS)
 
-test: deps test-release test-asan test-cross test-web
+test: deps-test test-release test-asan test-cross test-web
 
-bench: deps build
+bench: deps-test build-all
 	./build/release/bench/starfield_bench --benchmark_counters_tabular=true
 
 deps:
-	@bash scripts/setup-deps.sh
+	@bash scripts/setup-deps.sh run
 
+deps-test:
+	@bash scripts/setup-deps.sh test
+
+# The program alone, and what installing it takes.
 build:
 	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target starfield starfield_install_files
+
+# Everything, the tests and benchmarks included.
+build-all:
+	cmake --preset release -DSTARFIELD_TESTS=ON -DSTARFIELD_BENCH=ON >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
 build-asan:
-	cmake --preset asan >/dev/null
+	cmake --preset asan -DSTARFIELD_TESTS=ON >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
-test-release: build
+test-release: build-all
 	ctest --preset release -j $(JOBS)
 
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
 
 # The same digests from aarch64 and 32-bit Arm builds under the emulator.
-test-cross: deps
+test-cross: deps-test
 	JOBS=$(JOBS) bash tests/cross/run.sh
 
 # Ten times as many random operands for each operation as `make test` gives
 # them, in both builds.
-test-exhaustive: deps build build-asan
+test-exhaustive: deps-test build-all build-asan
 	STARFIELD_SOFT_PAIRS=20000000 ctest --preset release -j $(JOBS) -R 'SoftExtendedVsX87'
 	STARFIELD_SOFT_PAIRS=20000000 ctest --preset asan -j $(JOBS) -R 'SoftExtendedVsX87'
 
+# The README's first screen on a freshly bootstrapped minimal Debian, ending
+# with its `make test` (long; needs root and Debian's archive).
+test-bare-machine:
+	bash tests/bare_machine/walkthrough.sh
+
+# PREFIX and DESTDIR as usual; `make uninstall` removes what the last
+# install wrote.
+install: deps build
+	DESTDIR='$(DESTDIR)' cmake --install build/release --prefix '$(PREFIX)'
+
+uninstall:
+	cmake --build --preset release --target uninstall
+
+# build/release/package/starfield_<version>_<arch>.deb
+package: deps build
+	cd build/release && cpack -G DEB
+
 # The web page in build/web: the program compiled to WebAssembly.
-web: deps
+web: deps-test
 	cmake --preset web >/dev/null
 	cmake --build --preset web -j $(JOBS)
 

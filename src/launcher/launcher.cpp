@@ -17,12 +17,9 @@
 #include "host/terminal/terminal_host.hpp"
 #include "host/window/window_host.hpp"
 #include "launcher/options.hpp"
+#include "launcher/version.hpp"
 #include "pc/pc.hpp"
 #include "runtime/runtime.hpp"
-
-#ifndef STARFIELD_VERSION
-#define STARFIELD_VERSION "dev"
-#endif
 
 namespace launcher {
 namespace {
@@ -136,7 +133,7 @@ int launch(const std::vector<std::string>& args, char** environment) {
         return 0;
     }
     if (options.version) {
-        std::printf("starfield %s\n", STARFIELD_VERSION);
+        std::printf("starfield %s\n", versionText().c_str());
         return 0;
     }
 
