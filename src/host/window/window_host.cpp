@@ -385,6 +385,9 @@ void WindowHost::sleepUntilInput() {
 
 void WindowHost::holdEndScreen(pc::Pc& pc) {
     if (quit_ || !window_) return;
+    // The end screen first, so that a title saying the program has ended
+    // never stands over the last frame of the animation.
+    show(pc.vga, true);
     SDL_SetWindowTitle(window_, "starfield (ended)");
     pc.keyboard.flush();
     waitForKey(pc);

@@ -243,10 +243,10 @@ else
   grab_until_lit end.png 0 0 "$width" "$row" || fail "desktop: no closing line"
   read -r lit _ < <(count end.png 0 0 "$((width * 30 / 80))" "$row")
   read -r right _ < <(count end.png "$((width * 31 / 80))" 0 "$width" "$height")
-  # Below it only the cursor, in the first cell of the next row (whose
-  # smoothed edge reaches a little into the second).
-  read -r below _ < <(count end.png "$((width * 2 / 80))" "$row" "$width" "$row")
-  read -r further _ < <(count end.png 0 "$((row * 2))" "$width" "$height")
+  # Below it only the cursor, in the first cell of the next row.
+  read -r below _ < <(count end.png "$((width / 80))" "$row" "$width" "$row")
+  # (Rows are 28.8 pixels high here: the next row starts past the cursor's.)
+  read -r further _ < <(count end.png 0 "$(((height * 2 + 24) / 25))" "$width" "$height")
   below=$((below + further))
   [ "$lit" -gt 200 ] && [ "$right" -eq 0 ] && [ "$below" -eq 0 ] ||
     fail "desktop: the end screen is not the closing line: $lit lit, $right to its right, $below below"
