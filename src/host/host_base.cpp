@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "host/final_screen.hpp"
 #include "host/png_writer.hpp"
 #include "pc/pc.hpp"
 
@@ -14,16 +15,21 @@ FramePacer::FramePacer(int fps) {
 }
 
 void FramePacer::wait() {
-    if (!paced()) return;
+    if (const auto deadline = nextDeadline()) std::this_thread::sleep_until(*deadline);
+}
+
+std::optional<std::chrono::steady_clock::time_point> FramePacer::nextDeadline() {
+    if (!paced()) return std::nullopt;
     const auto now = std::chrono::steady_clock::now();
     if (!started_ || now > next_ + period_) {
         // First frame, or fallen behind by more than a frame: start afresh.
         started_ = true;
         next_ = now + period_;
-        return;
+        return std::nullopt;
     }
-    std::this_thread::sleep_until(next_);
+    const auto due = next_;
     next_ += period_;
+    return due;
 }
 
 HostBase::HostBase(RunSettings settings) : pacer_(settings.fps), settings_(std::move(settings)) {}
@@ -37,7 +43,7 @@ void HostBase::frameDone(pc::Pc& pc) {
     }
     if (recorder_) recorder_->addFrame(pc.vga.picture, pc.vga.palette);
     presentFrame(pc);
-    pacer_.wait();
+    waitForNextFrame(pc);
     pump(pc);
     if (settings_.frames && frames_ == *settings_.frames)
         pc.keyboard.press(pc::KeyPress{' ', 0x39});
@@ -60,6 +66,23 @@ Result<void> HostBase::writeOutputs() {
         if (const Result<void> finished = recorder_->finish(); !finished) note(finished.error());
     if (!problems.empty()) return failure(problems);
     return {};
+}
+
+void HostBase::reportProblemsTo(std::function<void(const Error&)> report) {
+    report_ = std::move(report);
+    for (const Error& error : unreported_) report_(error);
+    unreported_.clear();
+}
+
+void HostBase::reportProblem(const Error& error) {
+    if (report_)
+        report_(error);
+    else
+        unreported_.push_back(error);
+}
+
+std::string HostBase::lastTextScreen(const pc::Vga& vga) const {
+    return finalScreenText(vga);
 }
 
 bool HeadlessHost::waitForKey(pc::Pc& pc) {

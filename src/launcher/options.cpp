@@ -54,13 +54,23 @@ key ends the animation. The options choose only how the PC is presented.
   --fullscreen           start the window full screen
   --aspect=4:3|square    show the picture at 4:3 (as on a CRT) or with square
                          pixels
-  --terminal-graphics=auto|halfblock|kitty|256
+  --terminal-graphics=auto|braille|sextant|halfblock|kitty|256
                          how a terminal shows the picture
+  --mute                 no beep: neither the window's sound nor the
+                         terminal's bell
   --help                 show this help and exit
   --version              show the version and exit
 
+Standard input is the keyboard unless it carries data (a pipe, a file, a
+socket). Standard output is the display when it is the terminal the program
+was started from; a window started without a terminal (from a desktop) is
+the display for all text wherever standard output goes.
+
 Exit status: 0 after a normal end or a break, the error's number after a
-run-time error report, 2 for a bad option.
+run-time error report, 1 when a screenshot or recording cannot be written,
+2 for a bad option, 3 when the window was lost during the run (its display
+went away, or another program destroyed it), 255 when the display asked for
+cannot be had.
 )";
 }
 
@@ -77,10 +87,11 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
             target = true;
             return std::nullopt;
         };
-        if (name == "--help" || name == "--version" || name == "--fullscreen") {
-            bool& target = name == "--help"      ? o.help
-                           : name == "--version" ? o.version
-                                                 : o.fullscreen;
+        if (name == "--help" || name == "--version" || name == "--fullscreen" || name == "--mute") {
+            bool& target = name == "--help"         ? o.help
+                           : name == "--version"    ? o.version
+                           : name == "--fullscreen" ? o.fullscreen
+                                                    : o.mute;
             if (auto error = flag(target)) return *error;
             continue;
         }
@@ -150,6 +161,10 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
         } else if (name == "--terminal-graphics") {
             if (value == "auto")
                 o.terminalGraphics = TerminalGraphics::automatic;
+            else if (value == "braille")
+                o.terminalGraphics = TerminalGraphics::braille;
+            else if (value == "sextant")
+                o.terminalGraphics = TerminalGraphics::sextant;
             else if (value == "halfblock")
                 o.terminalGraphics = TerminalGraphics::halfblock;
             else if (value == "kitty")
@@ -157,7 +172,7 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
             else if (value == "256")
                 o.terminalGraphics = TerminalGraphics::colour256;
             else
-                return badValue(name, value, "auto, halfblock, kitty or 256");
+                return badValue(name, value, "auto, braille, sextant, halfblock, kitty or 256");
         }
     }
     return o;

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "host/png_writer.hpp"
-#include "host/terminal/deflate.hpp"
+#include "host/web/zlib_runs.hpp"
 
 namespace host::web {
 namespace {
@@ -64,7 +64,7 @@ std::string indexedPngBytes(const std::array<std::uint8_t, pc::kPictureBytes>& p
         rows.append(reinterpret_cast<const char*>(picture.data()) + y * pc::kPictureWidth,
                     pc::kPictureWidth);
     }
-    appendChunk(out, "IDAT", terminal::zlibCompressRuns(rows));
+    appendChunk(out, "IDAT", zlibCompressRuns(rows));
     appendChunk(out, "IEND", {});
     return out;
 }

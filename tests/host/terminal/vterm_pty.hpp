@@ -30,7 +30,11 @@ namespace testing_support {
 
 class VtermPty {
   public:
-    VtermPty(int columns, int rows) {
+    // With a link rate, what the program writes is drained from the
+    // pseudo-terminal at once into a queue without limit and reaches the
+    // terminal at that many bytes a second, as through ssh; the terminal's
+    // answers go back only once what came before them has arrived.
+    VtermPty(int columns, int rows, long linkBytesPerSecond = 0) : linkRate_(linkBytesPerSecond) {
         winsize size{};
         size.ws_col = static_cast<unsigned short>(columns);
         size.ws_row = static_cast<unsigned short>(rows);
@@ -57,11 +61,13 @@ class VtermPty {
         vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
         reader_ = std::thread([this] { readLoop(); });
+        if (linkRate_ > 0) link_ = std::thread([this] { linkLoop(); });
     }
 
     ~VtermPty() {
         stop_ = true;
         reader_.join();
+        if (link_.joinable()) link_.join();
         vterm_free(vt_);
         ::close(slave_);
         ::close(master_);
@@ -206,6 +212,9 @@ class VtermPty {
         vterm_screen_convert_color_to_rgb(screen_, &colour);
         return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
     }
+    // Bytes and frames (synchronized updates begun) that reached the terminal.
+    long delivered() const { return fed_; }
+    long framesDelivered() const { return frames_; }
     bool altScreen() const { return altScreen_; }
     bool cursorVisible() const { return cursorVisible_; }
     int cursorShape() const { return cursorShape_; }
@@ -243,10 +252,52 @@ class VtermPty {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
-            std::lock_guard<std::mutex> lock(mutex_);
-            vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
-            fed_ += n;
+            if (linkRate_ > 0) {
+                std::lock_guard<std::mutex> lock(linkMutex_);
+                inLink_.append(buffer, static_cast<std::size_t>(n));
+            } else {
+                feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+            }
             busy_ = false;
+        }
+    }
+    void feed(std::string_view bytes) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        vterm_input_write(vt_, bytes.data(), bytes.size());
+        // Frames counted across the pieces the bytes come in.
+        static constexpr std::string_view kBegin = "\x1b[?2026h";
+        const std::string seen = tail_ + std::string(bytes);
+        for (std::size_t at = seen.find(kBegin); at != std::string::npos;
+             at = seen.find(kBegin, at + 1))
+            ++frames_;
+        tail_ = seen.substr(seen.size() - std::min(seen.size(), kBegin.size() - 1));
+        fed_ += static_cast<long>(bytes.size());
+    }
+    void linkLoop() {
+        const auto start = std::chrono::steady_clock::now();
+        long sent = 0;
+        while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::string chunk;
+            {
+                std::lock_guard<std::mutex> lock(linkMutex_);
+                // The link idles when nothing is queued; it never bursts to
+                // make up for that.
+                if (inLink_.empty()) {
+                    sent = static_cast<long>(elapsed * static_cast<double>(linkRate_));
+                    continue;
+                }
+                const long allowed = static_cast<long>(elapsed * static_cast<double>(linkRate_));
+                const auto n = static_cast<std::size_t>(
+                    std::min<long>(allowed - sent, static_cast<long>(inLink_.size())));
+                if (n == 0) continue;
+                chunk = inLink_.substr(0, n);
+                inLink_.erase(0, n);
+                sent += static_cast<long>(n);
+            }
+            feed(chunk);
         }
     }
 
@@ -262,7 +313,13 @@ class VtermPty {
     std::atomic<bool> stop_{false};
     std::atomic<bool> busy_{false};
     std::atomic<long> fed_{0};
+    std::atomic<long> frames_{0};
+    std::string tail_;
+    const long linkRate_;
+    std::mutex linkMutex_;
+    std::string inLink_;
     std::thread reader_;
+    std::thread link_;
 };
 
 }  // namespace testing_support
