@@ -5,6 +5,7 @@
 // (starfield_portable_uint128_bench), whose division is the costly part there.
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -57,103 +58,64 @@ const Operands& operands() {
     return o;
 }
 
-void perOperation(benchmark::State& state) {
+void measured(benchmark::internal::Benchmark* b) {
+    b->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+}
+
+// `operation(o, i)` on the i-th operands, for each of them in turn; its
+// results are summed so that none can be left out.
+template <typename Operation>
+void eachOperand(benchmark::State& state, Operation operation) {
+    const Operands& o = operands();
+    for (auto _ : state) {
+        std::uint64_t sink = 0;
+        for (int i = 0; i < kOperands; ++i) sink += operation(o, i);
+        benchmark::DoNotOptimize(sink);
+    }
     state.counters["ns_per_op"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kOperands,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void measured(benchmark::internal::Benchmark* b) {
-    b->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-}
-
 template <Float80 (*operation)(Float80, Float80, Fault&) noexcept>
-void binary(benchmark::State& state) {
-    const Operands& o = operands();
-    for (auto _ : state) {
-        std::uint64_t sink = 0;
-        for (int i = 0; i < kOperands; ++i) {
-            Fault fault = Fault::none;
-            sink += operation(o.a[i], o.b[i], fault).significand + static_cast<int>(fault);
-        }
-        benchmark::DoNotOptimize(sink);
-    }
-    perOperation(state);
+std::uint64_t binary(const Operands& o, int i) {
+    Fault fault = Fault::none;
+    return operation(o.a[i], o.b[i], fault).significand + static_cast<int>(fault);
 }
-BENCHMARK(binary<soft::add>)->Name("soft/add")->Apply(measured);
-BENCHMARK(binary<soft::sub>)->Name("soft/sub")->Apply(measured);
-BENCHMARK(binary<soft::mul>)->Name("soft/mul")->Apply(measured);
-BENCHMARK(binary<soft::div>)->Name("soft/div")->Apply(measured);
+BENCHMARK_CAPTURE(eachOperand, add, binary<soft::add>)->Name("soft/add")->Apply(measured);
+BENCHMARK_CAPTURE(eachOperand, sub, binary<soft::sub>)->Name("soft/sub")->Apply(measured);
+BENCHMARK_CAPTURE(eachOperand, mul, binary<soft::mul>)->Name("soft/mul")->Apply(measured);
+BENCHMARK_CAPTURE(eachOperand, div, binary<soft::div>)->Name("soft/div")->Apply(measured);
 
-void squareRoot(benchmark::State& state) {
-    const Operands& o = operands();
-    for (auto _ : state) {
-        std::uint64_t sink = 0;
-        for (int i = 0; i < kOperands; ++i) {
-            Fault fault = Fault::none;
-            sink += soft::sqrt(o.positive[i], fault).significand;
-        }
-        benchmark::DoNotOptimize(sink);
-    }
-    perOperation(state);
+std::uint64_t squareRoot(const Operands& o, int i) {
+    Fault fault = Fault::none;
+    return soft::sqrt(o.positive[i], fault).significand;
 }
-BENCHMARK(squareRoot)->Name("soft/sqrt")->Apply(measured);
+BENCHMARK_CAPTURE(eachOperand, sqrt, squareRoot)->Name("soft/sqrt")->Apply(measured);
 
-void storeReal(benchmark::State& state) {
-    const Operands& o = operands();
-    for (auto _ : state) {
-        float sink = 0;
-        for (int i = 0; i < kOperands; ++i) {
-            Fault fault = Fault::none;
-            sink += soft::toFloat(o.a[i], fault);
-        }
-        benchmark::DoNotOptimize(sink);
-    }
-    perOperation(state);
+std::uint64_t storeReal(const Operands& o, int i) {
+    Fault fault = Fault::none;
+    return std::bit_cast<std::uint32_t>(soft::toFloat(o.a[i], fault));
 }
-BENCHMARK(storeReal)->Name("soft/storeReal")->Apply(measured);
+BENCHMARK_CAPTURE(eachOperand, storeReal, storeReal)->Name("soft/storeReal")->Apply(measured);
 
-void toDouble(benchmark::State& state) {
-    const Operands& o = operands();
-    for (auto _ : state) {
-        double sink = 0;
-        for (int i = 0; i < kOperands; ++i) {
-            Fault fault = Fault::none;
-            sink += soft::toDouble(o.a[i], fault);
-        }
-        benchmark::DoNotOptimize(sink);
-    }
-    perOperation(state);
+std::uint64_t toDouble(const Operands& o, int i) {
+    Fault fault = Fault::none;
+    return std::bit_cast<std::uint64_t>(soft::toDouble(o.a[i], fault));
 }
-BENCHMARK(toDouble)->Name("soft/toDouble")->Apply(measured);
+BENCHMARK_CAPTURE(eachOperand, toDouble, toDouble)->Name("soft/toDouble")->Apply(measured);
 
 // The front end's conversion to an Integer.
-void roundToInt(benchmark::State& state) {
-    const Operands& o = operands();
-    for (auto _ : state) {
-        std::int64_t sink = 0;
-        for (int i = 0; i < kOperands; ++i) {
-            Fault fault = Fault::none;
-            sink += soft::roundToInt64(o.integerRange[i], fault);
-        }
-        benchmark::DoNotOptimize(sink);
-    }
-    perOperation(state);
+std::uint64_t roundToInt(const Operands& o, int i) {
+    Fault fault = Fault::none;
+    return static_cast<std::uint64_t>(soft::roundToInt64(o.integerRange[i], fault));
 }
-BENCHMARK(roundToInt)->Name("soft/roundToInt")->Apply(measured);
+BENCHMARK_CAPTURE(eachOperand, roundToInt, roundToInt)->Name("soft/roundToInt")->Apply(measured);
 
-void powerOfTen(benchmark::State& state) {
-    const Operands& o = operands();
-    for (auto _ : state) {
-        std::uint64_t sink = 0;
-        for (int i = 0; i < kOperands; ++i) {
-            Fault fault = Fault::none;
-            sink += soft::powerOfTen(o.tenths[i], fault).significand;
-        }
-        benchmark::DoNotOptimize(sink);
-    }
-    perOperation(state);
+std::uint64_t powerOfTen(const Operands& o, int i) {
+    Fault fault = Fault::none;
+    return soft::powerOfTen(o.tenths[i], fault).significand;
 }
-BENCHMARK(powerOfTen)->Name("soft/powerOfTen")->Apply(measured);
+BENCHMARK_CAPTURE(eachOperand, powerOfTen, powerOfTen)->Name("soft/powerOfTen")->Apply(measured);
 
 }  // namespace
