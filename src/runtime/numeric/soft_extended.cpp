@@ -177,31 +177,50 @@ struct Narrow {
 
 // floor(sqrt(m)) for m = high * 2^64 + low in [2^126, 2^128), and whether
 // m - root^2 > root, i.e. whether the root rounds up (a root is never exactly
-// halfway between two integers). A double gives the root to within 2^12; one
-// integer Newton step from an estimate set above the root by more than that
-// lands on the root itself all but always (it never goes below it), so the
-// branches after it go the same way nearly every time. From above, m / s also
-// fits in 64 bits, one hardware division where there is one.
+// halfway between two integers). A double gives the root to within 2^12 and
+// one step brings it to the root itself all but always, so the exact steps
+// after it go the same way nearly every time. With the one-instruction
+// division that step is an integer Newton step from above (m / s then fits
+// in 64 bits, and the step never goes below the root); without it, where a
+// division costs several times more, it is the remainder over twice the
+// estimate, in doubles, from below.
 std::uint64_t integerSqrt(std::uint64_t high, std::uint64_t low, bool& roundsUp) {
     constexpr std::uint64_t kMax = ~std::uint64_t{0};
     constexpr std::uint64_t kMargin = std::uint64_t{1} << 14;
     const u128 m = (u128{high} << 64) | low;
-    // Through a signed integer, which converts in one instruction.
+    // Conversions through signed integers, which take one instruction.
     const double estimate =
         std::sqrt(static_cast<double>(static_cast<std::int64_t>(high >> 2))) * 0x1p33;
-    std::uint64_t s = estimate >= 0x1p64 - 0x1p15 ? kMax
-                                                  : static_cast<std::uint64_t>(estimate) + kMargin;
-    if (high >= s) {  // m >= s * 2^64 > s^2: only for roots next to 2^64
-        s = kMax;
+    std::uint64_t s = 0;
+    if constexpr (kOneInstructionDivide) {
+        s = estimate >= 0x1p64 - 0x1p15 ? kMax : static_cast<std::uint64_t>(estimate) + kMargin;
+        if (high >= s) {  // m >= s * 2^64 > s^2: only for roots next to 2^64
+            s = kMax;
+        } else {
+            std::uint64_t rest = 0;
+            const std::uint64_t q = divideWide(high, low, s, rest);
+            s = (s >> 1) + (q >> 1) + (s & q & 1);
+        }
     } else {
-        std::uint64_t rest = 0;
-        const std::uint64_t q = divideWide(high, low, s, rest);
-        s = (s >> 1) + (q >> 1) + (s & q & 1);
+        s = (estimate >= 0x1p64 ? kMax : static_cast<std::uint64_t>(estimate)) - kMargin;
+        // Below the root by less than 2^15, so the remainder is below 2^81.
+        const u128 gap = m - u128{s} * s;
+        const double gapValue =
+            static_cast<double>(static_cast<std::int64_t>(static_cast<std::uint64_t>(gap >> 20))) *
+            0x1p20;
+        const double twiceS = static_cast<double>(static_cast<std::int64_t>(s >> 1)) * 4;
+        const auto step = static_cast<std::uint64_t>(static_cast<std::int64_t>(gapValue / twiceS));
+        s = step > kMax - s ? kMax : s + step;
     }
     u128 sq = u128{s} * s;
     while (sq > m) {
         sq -= (u128{s} << 1) - 1;  // (s - 1)^2
         --s;
+    }
+    // m < 2^128 keeps the root below 2^64.
+    while (s != kMax && m - sq > u128{s} << 1) {
+        sq += (u128{s} << 1) + 1;  // (s + 1)^2
+        ++s;
     }
     roundsUp = m - sq > s;
     return s;

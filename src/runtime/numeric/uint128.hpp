@@ -134,9 +134,12 @@ constexpr std::uint64_t divideWideByDigits(std::uint64_t high, std::uint64_t low
     return quotient;
 }
 
+#if defined(__x86_64__) && defined(__SIZEOF_INT128__) && !defined(STARFIELD_PORTABLE_UINT128)
+
+inline constexpr bool kOneInstructionDivide = true;
+
 constexpr std::uint64_t divideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
                                    std::uint64_t& rest) {
-#if defined(__x86_64__) && defined(__SIZEOF_INT128__) && !defined(STARFIELD_PORTABLE_UINT128)
     // The processor divides 128 by 64 bits in one instruction, which the
     // compiler only reaches through a library call that first checks for a
     // quotient too large; high < divisor already rules that out.
@@ -147,10 +150,20 @@ constexpr std::uint64_t divideWide(std::uint64_t high, std::uint64_t low, std::u
         : [divisor] "rm"(divisor), "a"(low), "d"(high)
         : "cc");
     return quotient;
-#else
-    return divideWideByDigits(high, low, divisor, rest);
-#endif
 }
+
+#else
+
+// Here divideWide costs a few 64-bit divisions, each a library call on 32-bit
+// hosts.
+inline constexpr bool kOneInstructionDivide = false;
+
+constexpr std::uint64_t divideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                   std::uint64_t& rest) {
+    return divideWideByDigits(high, low, divisor, rest);
+}
+
+#endif
 
 // The number of leading zero bits of a 128-bit value (128 for zero).
 constexpr int leadingZeros(UInt128 m) {
