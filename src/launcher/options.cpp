@@ -93,7 +93,9 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
         std::string value;
         if (hasValue) {
             value = arg.substr(eq + 1);
-        } else if (i + 1 < args.size()) {
+        } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+            // The next word is the value unless it is an option itself:
+            // "--screenshot --display=none" forgot the file name.
             value = args[++i];
         } else {
             return failure("option " + name + " needs a value");
