@@ -2,8 +2,10 @@
 # missing (Debian packages only) before they build.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STARFIELD_ARGS ?=
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = number_syntax line_editor key_decoder command_line
 
-.PHONY: run test bench deps build build-asan test-release test-asan test-cross test-exhaustive clean
+.PHONY: run test bench deps build build-asan test-release test-asan test-clang test-cross test-exhaustive fuzz clean
 
 run: deps build
 	./build/release/starfield $(STARFIELD_ARGS)
@@ -29,6 +31,18 @@ test-release: build
 
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
+
+# The whole suite built with Clang as well.
+test-clang: deps
+	cmake --preset clang >/dev/null
+	cmake --build --preset clang -j $(JOBS)
+	ctest --preset clang -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS under the sanitizers (Clang's libFuzzer).
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS:%=%_fuzz)
+	bash tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # The same digests from aarch64 and 32-bit Arm builds under the emulator.
 test-cross: deps

@@ -23,7 +23,8 @@ bool parseInt(const std::string& text, long min, long max, long& out) {
 }
 
 host::Error badValue(const std::string& option, const std::string& value, const char* expected) {
-    return failure("invalid value '" + value + "' for " + option + " (expected " + expected + ")");
+    return failure("invalid value '" + shownInMessage(value) + "' for " + option + " (expected " +
+                   expected + ")");
 }
 
 }  // namespace
@@ -68,12 +69,13 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0) return failure("unexpected argument '" + arg + "'");
+        if (arg.rfind("--", 0) != 0)
+            return failure("unexpected argument '" + shownInMessage(arg) + "'");
         const auto eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
         const bool hasValue = eq != std::string::npos;
         auto flag = [&](bool& target) -> std::optional<host::Error> {
-            if (hasValue) return failure("option " + name + " takes no value");
+            if (hasValue) return failure("option " + shownInMessage(name) + " takes no value");
             target = true;
             return std::nullopt;
         };
@@ -89,7 +91,7 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
                                              "--scale",   "--aspect",     "--terminal-graphics"};
         bool known = false;
         for (const char* v : valued) known = known || name == v;
-        if (!known) return failure("unknown option '" + name + "'");
+        if (!known) return failure("unknown option '" + shownInMessage(name) + "'");
         std::string value;
         if (hasValue) {
             value = arg.substr(eq + 1);

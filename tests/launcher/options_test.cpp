@@ -41,6 +41,8 @@ TEST(Options, BadOptionsNameWhatIsWrong) {
         {{"--frames"}, "--frames"},
         {{"--terminal-graphics=sixel"}, "--terminal-graphics"},
         {{"--screenshot", "--display=none"}, "--screenshot"},
+        {{"--keys={F\n}"}, "{F\\x0A}"},
+        {{"stray\x1b[2J"}, "stray\\x1B[2J"},
         {{"--keys={F1x}"}, "{F1x}"},
         {{"--keys={F2147483648}"}, "{F2147483648}"},
     };
