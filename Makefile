@@ -10,7 +10,7 @@ FUZZ_TARGETS = number_syntax line_editor key_decoder command_line
 run: deps build
 	./build/release/starfield $(STARFIELD_ARGS)
 
-test: deps test-release test-asan test-cross
+test: deps test-release test-asan test-clang test-cross
 
 bench: deps build
 	./build/release/bench/starfield_bench --benchmark_counters_tabular=true

@@ -60,8 +60,11 @@ key ends the animation. The options choose only how the PC is presented.
   --help                 show this help and exit
   --version              show the version and exit
 
-Exit status: 0 after a normal end or a break, the error's number after a
-run-time error report, 2 for a bad option.
+Exit status: 0 after a normal end or a break; the error's number after a
+run-time error report; 1 when standard output or input failed or a file could
+not be written; 2 for a bad option or a display that cannot be had; 255 for an
+internal error; 128 + N when signal N ended it (141 when the reader of
+standard output went away).
 )";
 }
 
