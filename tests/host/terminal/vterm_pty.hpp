@@ -234,8 +234,20 @@ class VtermPty {
         if (prop == VTERM_PROP_TITLE && value->string) self->title_ = value->string;
         return 1;
     }
+    // How many bytes at the end of `bytes` begin a UTF-8 character that the
+    // next read completes.
+    static std::size_t unfinishedCharacter(std::string_view bytes) {
+        for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+            const auto b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+            if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+            const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            return length > back ? back : 0;
+        }
+        return 0;
+    }
     void readLoop() {
         char buffer[65536];
+        std::string pending;
         while (!stop_) {
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0) continue;
@@ -244,8 +256,15 @@ class VtermPty {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
+            pending.append(buffer, static_cast<std::size_t>(n));
+            // libvterm (0.1) can draw a character whose bytes arrive in two
+            // writes into the wrong cell, which a busy machine's reads make
+            // happen now and then; a real terminal puts them together. So
+            // it gets whole characters only.
+            const std::size_t keep = unfinishedCharacter(pending);
             std::lock_guard<std::mutex> lock(mutex_);
-            vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+            vterm_input_write(vt_, pending.data(), pending.size() - keep);
+            pending.erase(0, pending.size() - keep);
         }
     }
 
