@@ -1,58 +1,104 @@
-# The two set-up commands: `make run` and `make test`. Both install what is
-# missing (Debian packages only) before they build.
+# The set-up commands: `make run` and `make test`. Both install what is
+# missing (Debian packages only) before they build: `make run` what building
+# and running need, `make test` that and what the tests need.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STARFIELD_ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = number_syntax line_editor key_decoder command_line
+# `make run KEYS='100\r'` types keys ahead without a second layer of quoting.
+KEYS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: run test bench deps build build-asan test-release test-asan test-clang test-cross test-exhaustive fuzz clean
+.PHONY: run test bench deps deps-test build build-all build-asan test-release test-asan \
+	test-clang test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \
+	test-web fuzz clean
 
 run: deps build
-	./build/release/starfield $(STARFIELD_ARGS)
+	./build/release/starfield $(if $(KEYS),--keys='$(subst ','\'',$(KEYS))') $(STARFIELD_ARGS)
 
-test: deps test-release test-asan test-clang test-cross
+test: deps-test test-release test-asan test-clang test-cross test-web
 
-bench: deps build
+bench: deps-test build-all
 	./build/release/bench/starfield_bench --benchmark_counters_tabular=true
 
 deps:
-	@bash scripts/setup-deps.sh
+	@bash scripts/setup-deps.sh run
 
+deps-test:
+	@bash scripts/setup-deps.sh test
+
+# The program alone, and what installing it takes.
 build:
 	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target starfield starfield_install_files
+
+# Everything, the tests and benchmarks included.
+build-all:
+	cmake --preset release -DSTARFIELD_TESTS=ON -DSTARFIELD_BENCH=ON >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
 build-asan:
-	cmake --preset asan >/dev/null
+	cmake --preset asan -DSTARFIELD_TESTS=ON >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
-test-release: build
+test-release: build-all
 	ctest --preset release -j $(JOBS)
 
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
 
 # The whole suite built with Clang as well.
-test-clang: deps
-	cmake --preset clang >/dev/null
+test-clang: deps-test
+	cmake --preset clang -DSTARFIELD_TESTS=ON -DSTARFIELD_BENCH=ON >/dev/null
 	cmake --build --preset clang -j $(JOBS)
 	ctest --preset clang -j $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS under the sanitizers (Clang's libFuzzer).
-fuzz: deps
-	cmake --preset fuzz >/dev/null
+fuzz: deps-test
+	cmake --preset fuzz -DSTARFIELD_TESTS=ON >/dev/null
 	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS:%=%_fuzz)
 	bash tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # The same digests from aarch64 and 32-bit Arm builds under the emulator.
-test-cross: deps
+test-cross: deps-test
 	JOBS=$(JOBS) bash tests/cross/run.sh
 
 # Ten times as many random operands for each operation as `make test` gives
 # them, in both builds.
-test-exhaustive: deps build build-asan
+test-exhaustive: deps-test build-all build-asan
 	STARFIELD_SOFT_PAIRS=20000000 ctest --preset release -j $(JOBS) -R 'SoftExtendedVsX87'
 	STARFIELD_SOFT_PAIRS=20000000 ctest --preset asan -j $(JOBS) -R 'SoftExtendedVsX87'
+
+# The README's first screen on a freshly bootstrapped minimal Debian, ending
+# with its `make test` (long; needs root and Debian's archive).
+test-bare-machine:
+	bash tests/bare_machine/walkthrough.sh
+
+# PREFIX and DESTDIR as usual; `make uninstall` removes what the last
+# install wrote.
+install: deps build
+	DESTDIR='$(DESTDIR)' cmake --install build/release --prefix '$(PREFIX)'
+
+uninstall:
+	cmake --build --preset release --target uninstall
+
+# build/release/package/starfield_<version>_<arch>.deb
+package: deps build
+	cd build/release && cpack -G DEB
+
+# The web page in build/web: the program compiled to WebAssembly.
+web: deps-test
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS)
+
+# Serves the page on this machine for a person to try (PORT=8000).
+web-serve: web
+	node scripts/web-serve.mjs build/web $(or $(PORT),8000)
+
+# The page in headless chromium against the native program's run.
+test-web: build web
+	node tests/web/browser_test.mjs build/release/starfield build/web build/web-test
 
 clean:
 	rm -rf build

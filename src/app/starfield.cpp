@@ -1,5 +1,9 @@
 #include "app/starfield.hpp"
 
+#include <algorithm>
+
+#include "app/fast_stars.hpp"
+
 namespace app {
 
 using numeric::load;
@@ -13,18 +17,34 @@ void allocateStars(Runtime& rt, StarTable& stars, Integer lastIndex) {
     rt.allocateArray(0, lastIndex, 4, stars.depth.descriptor());
 }
 
-template <typename Ext>
-void spawn(Runtime& rt, StarTable& stars, Integer i) {
+namespace {
+
+// A spawn's two rejection loops, each draw turned into a direction by
+// direction(r, scale, offset).
+template <typename Direction>
+void spawnWith(Runtime& rt, StarTable& stars, Integer i, const Direction& direction) {
     Integer x = 0;
     do {
-        x = roundToInt(load<Ext>(rt.nextRandom()) * load<Ext>(7800.0f) + load<Ext>(-3900.0f));
+        x = direction(rt.nextRandom(), 7800.0f, -3900.0f);
     } while (x > 0 && x < 320);
     stars.directionX[i] = x;
     Integer y = 0;
     do {
-        y = roundToInt(load<Ext>(rt.nextRandom()) * load<Ext>(4600.0f) + load<Ext>(-2300.0f));
+        y = direction(rt.nextRandom(), 4600.0f, -2300.0f);
     } while (y > 0 && y < 200);
     stars.directionY[i] = y;
+}
+
+template <typename Ext>
+Integer extendedDirection(Real r, Real scale, Real offset) {
+    return roundToInt(load<Ext>(r) * load<Ext>(scale) + load<Ext>(offset));
+}
+
+}  // namespace
+
+template <typename Ext>
+void spawn(Runtime& rt, StarTable& stars, Integer i) {
+    spawnWith(rt, stars, i, extendedDirection<Ext>);
 }
 
 template <typename Ext>
@@ -94,7 +114,7 @@ void writePaletteRamp(Runtime& rt, Integer starCount) {
 }
 
 template <typename Ext>
-void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
+void drawFrameExtended(Runtime& rt, StarTable& stars, Integer lastIndex) {
     for (Integer i = 0; i <= lastIndex; ++i) {
         const Pixel old = project<Ext>(stars.directionX[i], stars.directionY[i], stars.depth[i]);
         rt.plotPixel(old.x, old.y, 0);
@@ -114,17 +134,143 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
 
 namespace {
 
-// From the mode change to the key that ends the animation.
+// The frame's computations through the fast path, each falling back on the
+// extended arithmetic as a whole (which raises the errors, from the same
+// places as the extended frame) where the fast path cannot vouch for it.
 template <typename Ext>
-void animate(Runtime& rt, Integer starCount, Integer lastIndex) {
-    rt.setScreenMode(13);
-    StarTable stars;
+Pixel fastProject(Integer dx, Integer dy, Real depth) {
+    const Pixel p{fast::projectAxis(dx, 160, depth), fast::projectAxis(dy, 100, depth)};
+    if (p.x != fast::kLeftPixel && p.y != fast::kLeftPixel) return p;
+    return project<Ext>(dx, dy, depth);
+}
+
+template <typename Ext>
+Integer fastColour(Integer dx, Integer dy, Real depth) {
+    const Integer colour = fast::starColour(dx, dy, depth);
+    return colour != fast::kLeftColour ? colour : starColour<Ext>(dx, dy, depth);
+}
+
+template <typename Ext>
+void fastRespawn(Runtime& rt, StarTable& stars, Integer i) {
+    stars.depth[i] = 40.0f;
+    spawnWith(rt, stars, i, [](Real r, Real scale, Real offset) {
+        Integer direction = 0;
+        if (fast::spawnDirection(r, scale, offset, direction)) return direction;
+        return extendedDirection<Ext>(r, scale, offset);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// One star's whole turn of the frame, each computation on the fast path
+// where it can be, for the stars that the batches below leave.
+template <typename Ext>
+void drawStar(Runtime& rt, StarTable& stars, Integer i,
+              const runtime::display::FramePlotter& plotter) {
+    const Pixel old = fastProject<Ext>(stars.directionX[i], stars.directionY[i], stars.depth[i]);
+    plotter.plot(old.x, old.y, 0);
+    Real advanced = 0;
+    stars.depth[i] = fast::advanced(stars.depth[i], advanced)
+                         ? advanced
+                         : storeReal(load<Ext>(stars.depth[i]) + load<Ext>(1.0f));
+    if (old.x < 0) fastRespawn<Ext>(rt, stars, i);
+    if (old.x > 320) fastRespawn<Ext>(rt, stars, i);
+    if (old.y < 0) fastRespawn<Ext>(rt, stars, i);
+    if (old.y > 200) fastRespawn<Ext>(rt, stars, i);
+    const Pixel now = fastProject<Ext>(stars.directionX[i], stars.directionY[i], stars.depth[i]);
+    plotter.plot(now.x, now.y,
+                 fastColour<Ext>(stars.directionX[i], stars.directionY[i], stars.depth[i]));
+}
+
+// The frame's arithmetic for a run of stars, computed a batch at a time so
+// that it becomes vector code, with the plots still made star by star in
+// the frame's order (a later star's erase can hit an earlier star's pixel).
+struct Batch {
+    static constexpr int kSize = 64;
+    Integer oldX[kSize], oldY[kSize], newX[kSize], newY[kSize], colour[kSize];
+};
+
+}  // namespace
+
+template <typename Ext>
+void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
+    const runtime::display::FramePlotter plotter = rt.framePlotter();
+    if (!fast::kAvailable || !plotter.available()) {
+        drawFrameExtended<Ext>(rt, stars, lastIndex);
+        return;
+    }
+    // The arrays start at index 0 (allocateStars).
+    Integer* const directionX = stars.directionX.data();
+    Integer* const directionY = stars.directionY.data();
+    Real* const depth = stars.depth.data();
+    Batch b;
+    for (int first = 0; first <= lastIndex;) {
+        const int size = std::min(Batch::kSize, lastIndex + 1 - first);
+        fast::projectAxes(directionX + first, 160, depth + first, size, b.oldX);
+        fast::projectAxes(directionY + first, 100, depth + first, size, b.oldY);
+        // The batch ends before the first star whose erase or advance the
+        // fast path leaves, so that the extended arithmetic meets it (and
+        // raises any error) after the stars before it are drawn, as in the
+        // extended frame.
+        int n = 0;
+        for (; n < size; ++n) {
+            const int i = first + n;
+            Real advanced = 0;
+            if (b.oldX[n] == fast::kLeftPixel || b.oldY[n] == fast::kLeftPixel ||
+                !fast::advanced(depth[i], advanced))
+                break;
+            depth[i] = advanced;
+            const auto index = static_cast<Integer>(i);
+            if (b.oldX[n] < 0) fastRespawn<Ext>(rt, stars, index);
+            if (b.oldX[n] > 320) fastRespawn<Ext>(rt, stars, index);
+            if (b.oldY[n] < 0) fastRespawn<Ext>(rt, stars, index);
+            if (b.oldY[n] > 200) fastRespawn<Ext>(rt, stars, index);
+        }
+        fast::projectAxes(directionX + first, 160, depth + first, n, b.newX);
+        fast::projectAxes(directionY + first, 100, depth + first, n, b.newY);
+        fast::starColours(directionX + first, directionY + first, depth + first, n, b.colour);
+        for (int k = 0; k < n; ++k) {
+            const int i = first + k;
+            plotter.plot(b.oldX[k], b.oldY[k], 0);
+            // The extended arithmetic gives these where the fast path cannot
+            // vouch for them. It could only raise an error for positions
+            // that no frame reaches; one would come after this star's erase
+            // like the extended frame's, with only the later stars of the
+            // batch (unseen after the error) already advanced.
+            Pixel now{b.newX[k], b.newY[k]};
+            if (now.x == fast::kLeftPixel || now.y == fast::kLeftPixel)
+                now = project<Ext>(directionX[i], directionY[i], depth[i]);
+            const Integer colour = b.colour[k] != fast::kLeftColour
+                                       ? b.colour[k]
+                                       : starColour<Ext>(directionX[i], directionY[i], depth[i]);
+            plotter.plot(now.x, now.y, colour);
+        }
+        first += n;
+        if (n < size) drawStar<Ext>(rt, stars, static_cast<Integer>(first++), plotter);
+    }
+}
+
+template <typename Ext>
+void setUpAnimation(Runtime& rt, StarTable& stars, Integer starCount) {
+    const auto lastIndex = static_cast<Integer>(starCount - 1);
     allocateStars(rt, stars, lastIndex);
     for (Integer i = 0; i <= lastIndex; ++i) {
         spawn<Ext>(rt, stars, i);
         setInitialDepth<Ext>(stars, i);
     }
     writePaletteRamp<Ext>(rt, starCount);
+}
+
+namespace {
+
+// From the mode change to the key that ends the animation.
+template <typename Ext>
+void animate(Runtime& rt, Integer starCount, Integer lastIndex) {
+    rt.setScreenMode(13);
+    StarTable stars;
+    setUpAnimation<Ext>(rt, stars, starCount);
 
     do {
         drawFrame<Ext>(rt, stars, lastIndex);

@@ -42,22 +42,34 @@ Integer starColour(Integer directionX, Integer directionY, Real depth);
 template <typename Ext>
 void writePaletteRamp(Runtime& rt, Integer starCount);
 
-// One frame over every star: erase, advance, respawn, draw.
+// One frame over every star: erase, advance, respawn, draw. Computed on the
+// fast path of fast_stars.hpp wherever that gives the extended arithmetic's
+// results, and in Ext elsewhere.
 template <typename Ext>
 void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex);
+// The same frame all in Ext: what drawFrame must match.
+template <typename Ext>
+void drawFrameExtended(Runtime& rt, StarTable& stars, Integer lastIndex);
+
+// The set-up of the animation: the star table spawned and given its depths,
+// and the palette ramp.
+template <typename Ext>
+void setUpAnimation(Runtime& rt, StarTable& stars, Integer starCount);
 
 // The program: prompt, set-up, frame loop, exit sequence. Never returns.
 void runStarfield(Runtime& rt);
 
 // Each arithmetic's instantiations are made once, in the logic's own file.
-#define STARFIELD_APP_INSTANTIATIONS(prefix, Ext)                     \
-    prefix template void spawn<Ext>(Runtime&, StarTable&, Integer);   \
-    prefix template void setInitialDepth<Ext>(StarTable&, Integer);   \
-    prefix template void respawn<Ext>(Runtime&, StarTable&, Integer); \
-    prefix template Pixel project<Ext>(Integer, Integer, Real);       \
-    prefix template Integer starColour<Ext>(Integer, Integer, Real);  \
-    prefix template void writePaletteRamp<Ext>(Runtime&, Integer);    \
-    prefix template void drawFrame<Ext>(Runtime&, StarTable&, Integer);
+#define STARFIELD_APP_INSTANTIATIONS(prefix, Ext)                               \
+    prefix template void spawn<Ext>(Runtime&, StarTable&, Integer);             \
+    prefix template void setInitialDepth<Ext>(StarTable&, Integer);             \
+    prefix template void respawn<Ext>(Runtime&, StarTable&, Integer);           \
+    prefix template Pixel project<Ext>(Integer, Integer, Real);                 \
+    prefix template Integer starColour<Ext>(Integer, Integer, Real);            \
+    prefix template void writePaletteRamp<Ext>(Runtime&, Integer);              \
+    prefix template void drawFrame<Ext>(Runtime&, StarTable&, Integer);         \
+    prefix template void drawFrameExtended<Ext>(Runtime&, StarTable&, Integer); \
+    prefix template void setUpAnimation<Ext>(Runtime&, StarTable&, Integer);
 
 STARFIELD_APP_INSTANTIATIONS(extern, numeric::SoftwareExt)
 #if STARFIELD_HARDWARE_EXTENDED

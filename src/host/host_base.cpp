@@ -15,16 +15,21 @@ FramePacer::FramePacer(int fps) {
 }
 
 void FramePacer::wait() {
-    if (!paced()) return;
+    if (const auto deadline = nextDeadline()) std::this_thread::sleep_until(*deadline);
+}
+
+std::optional<std::chrono::steady_clock::time_point> FramePacer::nextDeadline() {
+    if (!paced()) return std::nullopt;
     const auto now = std::chrono::steady_clock::now();
     if (!started_ || now > next_ + period_) {
         // First frame, or fallen behind by more than a frame: start afresh.
         started_ = true;
         next_ = now + period_;
-        return;
+        return std::nullopt;
     }
-    std::this_thread::sleep_until(next_);
+    const auto due = next_;
     next_ += period_;
+    return due;
 }
 
 HostBase::HostBase(RunSettings settings) : pacer_(settings.fps), settings_(std::move(settings)) {}
@@ -44,7 +49,7 @@ void HostBase::frameDone(pc::Pc& pc) {
         holdStopSignalsForFrames();
     }
     presentFrame(pc);
-    pacer_.wait();
+    waitForNextFrame(pc);
     pump(pc);
     if (settings_.frames && frames_ == *settings_.frames)
         pc.keyboard.press(pc::KeyPress{' ', 0x39});

@@ -21,6 +21,9 @@ class FramePacer {
   public:
     explicit FramePacer(int fps = 0);  // 0: unpaced
     void wait();
+    // The time the next frame is due, for a caller with more to do than
+    // sleep until then; none when unpaced or starting afresh after a stall.
+    std::optional<std::chrono::steady_clock::time_point> nextDeadline();
     bool paced() const { return period_.count() > 0; }
 
   private:
@@ -71,6 +74,8 @@ class HostBase : public pc::Host {
   protected:
     // Shows the frame that has just been drawn.
     virtual void presentFrame(pc::Pc&) {}
+    // The time between that and the next frame.
+    virtual void waitForNextFrame(pc::Pc&) { pacer_.wait(); }
 
     void reportProblem(const Error& error) const {
         if (report_) report_(error);

@@ -96,9 +96,13 @@ Result<void> writeIndexedPng(const std::string& path,
     return complete(std::move(file), out);
 }
 
-Result<void> writeRgbPng(const std::string& path, int width, int height,
-                         const std::vector<std::uint8_t>& rgb) {
-    if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * height * 3)
+namespace {
+
+Result<void> writeDirectPng(const std::string& path, int width, int height,
+                            const std::vector<std::uint8_t>& pixels, png_uint_32 format,
+                            int channels) {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<std::size_t>(width) * height * channels)
         return writeFailure(path, "the image has no pixels");
     Result<OutputFile> opened = OutputFile::open(path);
     if (!opened) return failure(opened.error());
@@ -109,13 +113,26 @@ Result<void> writeRgbPng(const std::string& path, int width, int height,
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_stdio(&image, file.get(), 0, rgb.data(), width * 3, nullptr)) {
+    image.format = format;
+    if (!png_image_write_to_stdio(&image, file.get(), 0, pixels.data(), width * channels,
+                                  nullptr)) {
         const std::string why = image.message;
         png_image_free(&image);
         return writeFailure(path, why);
     }
     return complete(std::move(file), out);
+}
+
+}  // namespace
+
+Result<void> writeRgbPng(const std::string& path, int width, int height,
+                         const std::vector<std::uint8_t>& rgb) {
+    return writeDirectPng(path, width, height, rgb, PNG_FORMAT_RGB, 3);
+}
+
+Result<void> writeRgbaPng(const std::string& path, int width, int height,
+                          const std::vector<std::uint8_t>& rgba) {
+    return writeDirectPng(path, width, height, rgba, PNG_FORMAT_RGBA, 4);
 }
 
 }  // namespace host

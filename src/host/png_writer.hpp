@@ -25,4 +25,8 @@ Result<void> writeIndexedPng(const std::string& path,
 Result<void> writeRgbPng(const std::string& path, int width, int height,
                          const std::vector<std::uint8_t>& rgb);
 
+// The same with a fourth byte a pixel, its opacity (not premultiplied).
+Result<void> writeRgbaPng(const std::string& path, int width, int height,
+                          const std::vector<std::uint8_t>& rgba);
+
 }  // namespace host

@@ -21,12 +21,9 @@
 #include "host/terminal/terminal_host.hpp"
 #include "host/window/window_host.hpp"
 #include "launcher/options.hpp"
+#include "launcher/version.hpp"
 #include "pc/pc.hpp"
 #include "runtime/runtime.hpp"
-
-#ifndef STARFIELD_VERSION
-#define STARFIELD_VERSION "dev"
-#endif
 
 namespace launcher {
 namespace {
@@ -187,7 +184,7 @@ int launchUnguarded(const std::vector<std::string>& args, char** environment) {
     const Options& options = *parsed;
     if (options.help || options.version) {
         const std::string text =
-            options.help ? usageText() : std::string("starfield ") + STARFIELD_VERSION + "\n";
+            options.help ? usageText() : "starfield " + versionText() + "\n";
         try {
             writeStandardOutput(text);
         } catch (const StreamFailure& failure) {

@@ -55,7 +55,7 @@ key ends the animation. The options choose only how the PC is presented.
   --fullscreen           start the window full screen
   --aspect=4:3|square    show the picture at 4:3 (as on a CRT) or with square
                          pixels
-  --terminal-graphics=auto|halfblock|kitty|256
+  --terminal-graphics=auto|braille|sextant|halfblock|kitty|256
                          how a terminal shows the picture
   --help                 show this help and exit
   --version              show the version and exit
@@ -157,6 +157,10 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
         } else if (name == "--terminal-graphics") {
             if (value == "auto")
                 o.terminalGraphics = TerminalGraphics::automatic;
+            else if (value == "braille")
+                o.terminalGraphics = TerminalGraphics::braille;
+            else if (value == "sextant")
+                o.terminalGraphics = TerminalGraphics::sextant;
             else if (value == "halfblock")
                 o.terminalGraphics = TerminalGraphics::halfblock;
             else if (value == "kitty")
@@ -164,7 +168,7 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
             else if (value == "256")
                 o.terminalGraphics = TerminalGraphics::colour256;
             else
-                return badValue(name, value, "auto, halfblock, kitty or 256");
+                return badValue(name, value, "auto, braille, sextant, halfblock, kitty or 256");
         }
     }
     return o;

@@ -61,6 +61,8 @@ class Runtime {
                    const std::source_location& site = std::source_location::current()) {
         display::plotPixel(pc_.vga, x, y, colour, site);
     }
+    // For the plots of one frame, with the mode checked once.
+    display::FramePlotter framePlotter() { return display::FramePlotter(pc_.vga); }
     void writePaletteData(std::uint8_t value) { display::writePaletteData(pc_.vga, value); }
 
     std::string pollKey() { return keyboard::pollKey(pc_); }

@@ -14,6 +14,7 @@
 #include "app/starfield.hpp"
 #include "runtime/display/display.hpp"
 #include "support/machine.hpp"
+#include "support/star_domain.hpp"
 
 #if STARFIELD_HARDWARE_EXTENDED
 
@@ -83,23 +84,10 @@ class Equivalence : public testing::Test {
     }
 };
 
-// The directions the program can draw: from -3900 up to 0, and from 320 on
-// (those in between are drawn again); for y from -2300 up to 0 and from 200.
-struct Directions {
-    int low, lowEnd, highStart, high;
-    int size() const { return (lowEnd - low + 1) + (high - highStart + 1); }
-    int at(int k) const {
-        return k <= lowEnd - low ? low + k : highStart + (k - (lowEnd - low + 1));
-    }
-};
-constexpr Directions kX{-3900, 0, 320, 3900};
-constexpr Directions kY{-2300, 0, 200, 2300};
-
-// Integral depths from the shallowest (a respawned star) to the deepest
-// first-frame star advanced once.
-constexpr int kShallowest = 40;
-constexpr int kDeepest = 587;
-constexpr int kDepths = kDeepest - kShallowest + 1;
+using testing_support::kDepths;
+using testing_support::kShallowest;
+using testing_support::kX;
+using testing_support::kY;
 
 TEST_F(Equivalence, EverySpawnDraw) {
     // The generator gives k / 2^24 for every k; each draw may go into either

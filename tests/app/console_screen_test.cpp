@@ -101,6 +101,35 @@ TEST(ConsoleScreen, BreakAtThePrompt) {
     }
 }
 
+TEST(ConsoleScreen, BreakOnTheLastRowOfTheTextAreaScrollsItAndLeavesTheBottomRowAlone) {
+    std::string keys;
+    for (int i = 0; i < 7; ++i) keys += "abc\r";
+    keys += "1761\r12{Ctrl+C}";  // the prompt now stands on row 24
+    auto run = runWithKeys(keys);
+    // The key prompt and the new line after it each scroll the text area.
+    EXPECT_EQ(rows(run->pc.vga, 20, 5), (Rows{"Too many!", kPrompt + "12*Break*",
+                                              "Hit any key to return to system", "", ""}));
+    EXPECT_EQ(run->status, 0);
+}
+
+TEST(ConsoleScreen, DeletingAtARowBoundaryLeavesTheCursorOnTheNextRow) {
+    // 41 characters fill the prompt's row; the edit position is the first
+    // cell of the next row, and Enter moves one row further down.
+    for (const char* del : {"{Ctrl+End}", "{Del}"}) {
+        SCOPED_TRACE(del);
+        auto run = runWithKeys(std::string(100, 'a') + "{Home}" + [] {
+            std::string r;
+            for (int i = 0; i < 41; ++i) r += "{Right}";
+            return r;
+        }() + del + "\r");
+        ASSERT_TRUE(run->whenKeysRanOut);
+        const pc::Vga& screen = *run->whenKeysRanOut;
+        const std::string rest = std::string(del) == "{Del}" ? std::string(58, 'a') : "";
+        EXPECT_EQ(rows(screen, 0, 5),
+                  (Rows{kPrompt + std::string(41, 'a'), rest, "", "Redo from start", kPrompt}));
+    }
+}
+
 TEST(ConsoleScreen, EndOfTypedKeysIsTheEndOfInput) {
     auto run = runWithKeys("12");
     const Rows shown = rows(run->pc.vga, 0, 4);

@@ -6,13 +6,17 @@
 // Self-contained (no test framework), so that it builds with nothing but a
 // cross compiler. With --software the software arithmetic is selected even
 // where the coprocessor is there.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "../../bench/plain_stars.hpp"
+#include "app/fast_stars.hpp"
 #include "app/starfield.hpp"
 #include "pc/pc.hpp"
 #include "runtime/lifecycle/errors.hpp"
@@ -143,6 +147,137 @@ class Random {
     std::uint64_t state_;
 };
 
+// The frame's computations over the fast path's domain, as the frame gets
+// them: from the fast path where it answers and from the extended
+// arithmetic where it leaves an input (or, with `extended`, all from the
+// extended arithmetic). The count of inputs it leaves is the fast path's
+// own, so it must agree too.
+template <typename Ext>
+void printFrameSweeps(bool extended) {
+    const auto outcome = [](auto compute) -> std::uint64_t {
+        try {
+            return static_cast<std::uint16_t>(compute());
+        } catch (const runtime::RuntimeError& e) {
+            return 0xE0000 + e.number;
+        }
+    };
+    const auto print = [](const char* what, long inputs, long left, const Digest& d) {
+        std::printf("%-10s %8ld inputs, %6ld left: %016llx\n", what, inputs, left,
+                    static_cast<unsigned long long>(d.value()));
+    };
+    {
+        Digest d;
+        long inputs = 0, left = 0;
+        const int limit = app::fast::kProjectionDirectionLimit;
+        for (const bool x : {true, false}) {
+            for (int direction = -limit; direction <= limit; ++direction) {
+                for (int zi = 0; zi <= app::fast::kProjectionDepthLimit; ++zi) {
+                    const auto dir = static_cast<app::Integer>(direction);
+                    const auto depth = static_cast<app::Real>(zi);
+                    const app::Integer fast = app::fast::projectAxis(dir, x ? 160 : 100, depth);
+                    ++inputs;
+                    left += fast == app::fast::kLeftPixel;
+                    d.add(extended || fast == app::fast::kLeftPixel
+                              ? outcome([&] {
+                                    return x ? app::project<Ext>(dir, 100, depth).x
+                                             : app::project<Ext>(160, dir, depth).y;
+                                })
+                              : static_cast<std::uint16_t>(fast));
+                }
+            }
+        }
+        print("projection", inputs, left, d);
+    }
+    {
+        Digest d;
+        long inputs = 0, left = 0;
+        const auto colour = [&](int x, int y, int depthValue) {
+            const auto dx = static_cast<app::Integer>(x);
+            const auto dy = static_cast<app::Integer>(y);
+            const auto depth = static_cast<app::Real>(depthValue);
+            const app::Integer fast = app::fast::starColour(dx, dy, depth);
+            ++inputs;
+            left += fast == app::fast::kLeftColour;
+            d.add(extended || fast == app::fast::kLeftColour
+                      ? outcome([&] { return app::starColour<Ext>(dx, dy, depth); })
+                      : static_cast<std::uint16_t>(fast));
+        };
+        // Every x direction at every depth, then every y direction against
+        // x directions that give every scaled distance.
+        for (int x = -3900; x <= 3900; ++x)
+            if (x <= 0 || x >= 320)
+                for (int depth = 40; depth <= 587; ++depth) colour(x, 100, depth);
+        for (int x = 320; x <= 3900; x += 5)
+            for (int y = -2300; y <= 2300; ++y)
+                if (y <= 0 || y >= 200) colour(x, y, 40);
+        print("colour", inputs, left, d);
+    }
+}
+
+// Whole animations as the program draws them (or all in the extended
+// arithmetic): the pictures, palette and generator state after 5000 frames.
+template <typename Ext>
+void printLongRuns(bool extended) {
+    for (const int count : {1, 666, 1760}) {
+        pc::Pc pc;
+        runtime::Runtime rt(pc);
+        rt.setScreenMode(13);
+        app::StarTable stars;
+        const auto starCount = static_cast<app::Integer>(count);
+        app::setUpAnimation<Ext>(rt, stars, starCount);
+        for (int f = 0; f < 5000; ++f) {
+            if (extended)
+                app::drawFrameExtended<Ext>(rt, stars, static_cast<app::Integer>(count - 1));
+            else
+                app::drawFrame<Ext>(rt, stars, static_cast<app::Integer>(count - 1));
+        }
+        Digest d;
+        d.add(pc.vga.picture.data(), pc.vga.picture.size());
+        for (const pc::Rgb6& entry : pc.vga.palette) {
+            const unsigned char rgb[] = {entry.red, entry.green, entry.blue};
+            d.add(rgb, sizeof rgb);
+        }
+        d.add(static_cast<std::uint64_t>(rt.random().state()));
+        std::printf("after 5000 frames, %4d stars: %016llx\n", count,
+                    static_cast<unsigned long long>(d.value()));
+    }
+}
+
+// The program's frame against the plain float loop of the benchmarks, for
+// a processor without the benchmark library (under the emulator only the
+// ratio means anything): median CPU time of repetitions, in one run.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+template <typename Frame>
+double medianFrameSeconds(const Frame& frame) {
+    std::vector<double> times;
+    for (int repetition = 0; repetition < 7; ++repetition) {
+        const double start = cpuSeconds();
+        for (int f = 0; f < 50; ++f) frame();
+        times.push_back((cpuSeconds() - start) / 50);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+template <typename Ext>
+void printFrameRatio() {
+    pc::Pc pc;
+    runtime::Runtime rt(pc);
+    rt.setScreenMode(13);
+    app::StarTable stars;
+    app::setUpAnimation<Ext>(rt, stars, bench::kPlainStars);
+    const auto last = static_cast<app::Integer>(bench::kPlainStars - 1);
+    for (int f = 0; f < 300; ++f) app::drawFrame<Ext>(rt, stars, last);
+    bench::PlainStars<float> plain;
+    const double exact = medianFrameSeconds([&] { app::drawFrame<Ext>(rt, stars, last); });
+    const double floor = medianFrameSeconds([&] { plain.frame(); });
+    std::printf("exact frame %.1f us, float floor %.1f us: %.2fx\n", exact * 1e6, floor * 1e6,
+                exact / floor);
+}
+
 template <typename Compute>
 void fold(Digest& d, const Compute& compute) {
     try {
@@ -216,11 +351,24 @@ void printOperations() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --software: NO87=. --extended: the frames all in the extended
+    // arithmetic, not on the fast path (whose answers they must match).
+    // --frame-ratio: only the timing of the frame against the float floor.
     const bool software = argc > 1 && std::strcmp(argv[1], "--software") == 0;
+    const bool extended = argc > 1 && std::strcmp(argv[1], "--extended") == 0;
+    if (argc > 1 && std::strcmp(argv[1], "--frame-ratio") == 0) {
+        numeric::withArithmetic(!numeric::kHardwareExtended,
+                                []<typename Ext>(Ext) { printFrameRatio<Ext>(); });
+        return 0;
+    }
     bool used = false;
     for (const int stars : {1, 666, 1760}) used = printPicture(stars, software);
     std::fprintf(stderr, "arithmetic: %s\n", used ? "software" : "coprocessor");
     if (software && !used) return 1;
-    numeric::withArithmetic(used, []<typename Ext>(Ext) { printOperations<Ext>(); });
+    numeric::withArithmetic(used, [&]<typename Ext>(Ext) {
+        printFrameSweeps<Ext>(extended);
+        printLongRuns<Ext>(extended);
+        printOperations<Ext>();
+    });
     return 0;
 }

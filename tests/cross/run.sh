@@ -15,7 +15,7 @@ for target in "${targets[@]}"; do
   for tool in "$prefix-g++" "$emulator"; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "test-cross: $tool is missing; install the Debian packages g++-$prefix and" \
-        "qemu-user (make deps does)" >&2
+        "qemu-user (make test does)" >&2
       exit 1
     fi
   done
@@ -50,6 +50,8 @@ for target in "${targets[@]}"; do
 done
 "$build/cross-native/$check" >"$out/coprocessor" 2>"$out/coprocessor.err"
 "$build/cross-native/$check" --software >"$out/software" 2>"$out/software.err"
+# The frames all in the extended arithmetic, which the fast path must match.
+"$build/cross-native/$check" --extended >"$out/extended" 2>"$out/extended.err"
 failed=0
 for pid in "${pids[@]}"; do
   wait "$pid" || failed=1
@@ -58,7 +60,7 @@ seconds=$(($(date +%s) - started))
 
 grep -qx 'arithmetic: coprocessor' "$out/coprocessor.err" ||
   { echo "FAIL: the native run did not use the coprocessor" >&2; failed=1; }
-others=(software)
+others=(software extended)
 for target in "${targets[@]}"; do
   read -r name _ _ <<<"$target"
   others+=("$name")
@@ -75,4 +77,4 @@ cat "$out/coprocessor"
 if [ $failed -ne 0 ]; then
   exit 1
 fi
-echo "cross check: coprocessor, software, ${others[*]:1} agree (${seconds}s under the emulators)"
+echo "cross check: coprocessor, ${others[*]} agree (${seconds}s under the emulators)"

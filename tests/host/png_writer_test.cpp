@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/indexed_png.hpp"
+
 namespace {
 
 TEST(PngWriter, IndexedPictureWithScaledPalette) {
@@ -22,15 +24,13 @@ TEST(PngWriter, IndexedPictureWithScaledPalette) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-    EXPECT_EQ(image.width, 320u);
-    EXPECT_EQ(image.height, 200u);
-    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP);
-    EXPECT_EQ(image.colormap_entries, 256u);
-    std::vector<std::uint8_t> indices(PNG_IMAGE_SIZE(image));
-    std::vector<std::uint8_t> colours(PNG_IMAGE_COLORMAP_SIZE(image));
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, indices.data(), 0, colours.data()));
-    EXPECT_TRUE(std::equal(indices.begin(), indices.end(), picture.begin()));
+    const auto read = support::finishIndexedRead(image);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->width, 320u);
+    EXPECT_EQ(read->height, 200u);
+    EXPECT_EQ(read->colourCount, 256u);
+    EXPECT_TRUE(std::equal(read->indices.begin(), read->indices.end(), picture.begin()));
+    const std::vector<std::uint8_t>& colours = read->rgb;
     for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(colours[i * 3], host::scaleComponent(palette[i].red));
         EXPECT_EQ(colours[i * 3 + 2], 85);  // round(21 * 255 / 63)
@@ -43,24 +43,36 @@ TEST(PngWriter, IndexedPictureWithScaledPalette) {
     EXPECT_FALSE(host::writeIndexedPng("/nonexistent-dir/x.png", picture, palette).ok());
 }
 
-TEST(PngWriter, RgbImage) {
-    const auto path = (std::filesystem::temp_directory_path() /
-                       ("starfield-rgb-" + std::to_string(::getpid()) + ".png"))
-                          .string();
-    std::vector<std::uint8_t> rgb(5 * 3 * 3);
-    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 5);
-    ASSERT_TRUE(host::writeRgbPng(path, 5, 3, rgb).ok());
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-    EXPECT_EQ(image.width, 5u);
-    EXPECT_EQ(image.height, 3u);
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> back(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
-    EXPECT_EQ(back, rgb);
-    std::filesystem::remove(path);
-    EXPECT_FALSE(host::writeRgbPng("/nonexistent-dir/x.png", 5, 3, rgb).ok());
+TEST(PngWriter, DirectColourImages) {
+    struct Case {
+        png_uint_32 format;
+        std::size_t channels;
+        host::Result<void> (*write)(const std::string&, int, int, const std::vector<std::uint8_t>&);
+    };
+    for (const Case& c : {Case{PNG_FORMAT_RGB, 3, &host::writeRgbPng},
+                          Case{PNG_FORMAT_RGBA, 4, &host::writeRgbaPng}}) {
+        SCOPED_TRACE(c.channels);
+        const auto path = (std::filesystem::temp_directory_path() /
+                           ("starfield-direct-" + std::to_string(::getpid()) + ".png"))
+                              .string();
+        std::vector<std::uint8_t> pixels(5 * 3 * c.channels);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>(i * 5);
+        ASSERT_TRUE(c.write(path, 5, 3, pixels).ok());
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+        EXPECT_EQ(image.width, 5u);
+        EXPECT_EQ(image.height, 3u);
+        EXPECT_EQ(image.format, c.format);
+        std::vector<std::uint8_t> back(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
+        EXPECT_EQ(back, pixels);
+        std::filesystem::remove(path);
+        EXPECT_FALSE(c.write("/nonexistent-dir/x.png", 5, 3, pixels).ok());
+        pixels.pop_back();
+        EXPECT_FALSE(c.write(path, 5, 3, pixels).ok());
+    }
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 
 namespace host::terminal {
 
-std::string probeQueries(Dialect dialect) {
+std::string probeQueries(Dialect dialect, const Environment& environment) {
     if (dialect == Dialect::linuxConsole) return "\x1b[c";
-    return kittyGraphicsQuery() +
+    // tmux and screen take an APC string for the window's title, and
+    // neither passes an image on unwrapped anyway.
+    const bool multiplexed = environment.insideTmux || environment.insideScreen;
+    return (multiplexed ? std::string() : kittyGraphicsQuery()) +
            // A background colour set and read back: kept as given only where
            // 24-bit colour is real.
            "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
@@ -40,28 +43,42 @@ Environment Environment::current() {
     e.colorTerm = get("COLORTERM");
     e.termProgram = get("TERM_PROGRAM");
     e.insideTmux = !get("TMUX").empty();
+    e.insideScreen = !get("STY").empty();
+    e.noColour = !get("NO_COLOR").empty();
     return e;
 }
 
 Capabilities decideCapabilities(const Answers& a, const Environment& e, TerminalGraphics choice) {
     Capabilities c;
     c.kittyKeyboard = a.kittyKeyboard;
+    c.plainText = e.noColour;
+    c.answersRequests = a.deviceAttributes;
     const bool direct = a.directColour || e.colorTerm == "truecolor" || e.colorTerm == "24bit" ||
                         e.term.find("direct") != std::string::npos || e.term == "xterm-kitty" ||
                         e.insideTmux || e.termProgram == "tmux";
     switch (choice) {
+        case TerminalGraphics::braille:
+            c.method = PictureMethod::braille;
+            c.depth = direct ? ColourDepth::direct : ColourDepth::indexed256;
+            break;
+        case TerminalGraphics::sextant:
+            c.method = PictureMethod::sextants;
+            c.depth = direct ? ColourDepth::direct : ColourDepth::indexed256;
+            break;
         case TerminalGraphics::kitty:
             c.method = PictureMethod::kitty;
             c.depth = ColourDepth::direct;
             break;
         case TerminalGraphics::halfblock:
+            c.method = PictureMethod::halfBlocks;
             c.depth = ColourDepth::direct;
             break;
         case TerminalGraphics::colour256:
+            c.method = PictureMethod::halfBlocks;
             c.depth = ColourDepth::indexed256;
             break;
         case TerminalGraphics::automatic:
-            if (a.kittyGraphics) c.method = PictureMethod::kitty;
+            c.method = a.kittyGraphics ? PictureMethod::kitty : PictureMethod::cellsForSize;
             c.depth = direct || a.kittyGraphics ? ColourDepth::direct : ColourDepth::indexed256;
             break;
     }

@@ -16,28 +16,42 @@ struct Answers {
     bool kittyGraphics = false;
     bool directColour = false;
     bool kittyKeyboard = false;
+    // The text screen in the terminal's own colours; the picture keeps its
+    // colours, without which it would not be there at all.
+    bool plainText = false;
+    // It answered the start's device-attributes request, so it will answer
+    // the one after each frame.
+    bool answersRequests = false;
 };
 
 // The questions, device attributes last: every terminal answers that one,
 // so once its answer is in, any other answer that is coming has come. The
 // Linux console, which would print the strings it does not know, is asked
 // that one only.
-std::string probeQueries(Dialect dialect);
-void noteAnswer(std::string_view reply, Answers& answers);
-
 // The environment's word, for terminals that do not answer (and for tmux,
 // which passes 24-bit colour on or brings it down to what the terminal
 // outside has).
 struct Environment {
     std::string term, colorTerm, termProgram;
     bool insideTmux = false;
+    bool insideScreen = false;
+    bool noColour = false;  // NO_COLOR set and not empty
     static Environment current();
 };
 
+std::string probeQueries(Dialect dialect, const Environment& environment);
+void noteAnswer(std::string_view reply, Answers& answers);
+
 struct Capabilities {
-    PictureMethod method = PictureMethod::halfBlocks;
+    PictureMethod method = PictureMethod::cellsForSize;
     ColourDepth depth = ColourDepth::indexed256;
     bool kittyKeyboard = false;
+    // The text screen in the terminal's own colours; the picture keeps its
+    // colours, without which it would not be there at all.
+    bool plainText = false;
+    // It answered the start's device-attributes request, so it will answer
+    // the one after each frame.
+    bool answersRequests = false;
 };
 
 Capabilities decideCapabilities(const Answers& answers, const Environment& environment,

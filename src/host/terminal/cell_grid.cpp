@@ -29,6 +29,10 @@ void appendNumber(std::string& out, int n) {
 }
 
 void appendColour(std::string& out, bool foreground, Rgb c, ColourDepth depth) {
+    if (depth == ColourDepth::terminalDefault) {
+        out += foreground ? "39" : "49";
+        return;
+    }
     out += foreground ? "38;" : "48;";
     if (depth == ColourDepth::indexed256) {
         out += "5;";
@@ -46,7 +50,7 @@ void appendColour(std::string& out, bool foreground, Rgb c, ColourDepth depth) {
 // Glyphs every terminal draws one column wide. After anything else the
 // cursor is put in place again, in case the terminal took two columns.
 bool surelyNarrow(char32_t g) {
-    return g < 0x300 || (g >= 0x2500 && g <= 0x259F);
+    return g < 0x300 || (g >= 0x2500 && g <= 0x259F) || (g >= 0x2800 && g <= 0x28FF);
 }
 
 }  // namespace

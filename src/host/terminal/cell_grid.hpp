@@ -11,7 +11,8 @@ struct Rgb {
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-enum class ColourDepth { direct, indexed256 };
+// terminalDefault: the terminal's own colours for every cell (NO_COLOR).
+enum class ColourDepth { direct, indexed256, terminalDefault };
 
 // The xterm 256-colour entry nearest to a colour, from the colour cube and
 // the grey ramp (entries 16 to 255; the first 16 follow the user's theme).

@@ -7,23 +7,38 @@
 #include "host/png_writer.hpp"
 
 namespace host::terminal {
-namespace {
 
-// Source positions [start[i], start[i + 1]) for n parts of a length; each part
-// covers at least one source position, also when enlarging.
 void split(int length, int parts, std::vector<int>& start) {
     start.resize(static_cast<std::size_t>(parts + 1));
     for (int i = 0; i <= parts; ++i)
         start[static_cast<std::size_t>(i)] =
             static_cast<int>(static_cast<long>(i) * length / parts);
-    for (int i = 0; i < parts; ++i) {
-        auto& next = start[static_cast<std::size_t>(i + 1)];
-        const int first = start[static_cast<std::size_t>(i)];
-        if (next <= first) next = std::min(first + 1, length);
-    }
 }
 
-}  // namespace
+int brightestPixel(const std::uint8_t* picture, const std::array<int, 256>& light, int x0, int x1,
+                   int y0, int y1) {
+    // Enlarged, neighbouring parts share a source position.
+    x1 = std::max(x1, x0 + 1);
+    y1 = std::max(y1, y0 + 1);
+    int best = picture[y0 * pc::kPictureWidth + x0];
+    int bestLight = light[static_cast<std::size_t>(best)];
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* line = picture + y * pc::kPictureWidth;
+        for (int x = x0; x < x1; ++x) {
+            const int p = line[x];
+            if (light[static_cast<std::size_t>(p)] > bestLight)
+                best = p, bestLight = light[static_cast<std::size_t>(p)];
+        }
+    }
+    return best;
+}
+
+void paletteColours(const pc::Vga& vga, std::array<Rgb, 256>& colour, std::array<int, 256>& light) {
+    for (std::size_t i = 0; i < 256; ++i) {
+        colour[i] = paletteColour(vga.palette[i]);
+        light[i] = brightness(colour[i]);
+    }
+}
 
 Rgb paletteColour(const pc::Rgb6& e) {
     return Rgb{scaleComponent(e.red), scaleComponent(e.green), scaleComponent(e.blue)};
@@ -60,11 +75,7 @@ void HalfBlocks::draw(const pc::Vga& vga, Box box, CellGrid& grid) {
     if (!(box == box_) || columnStart_.empty()) resize(box);
     std::array<Rgb, 256> colour;
     std::array<int, 256> light;
-    for (int i = 0; i < 256; ++i) {
-        colour[static_cast<std::size_t>(i)] =
-            paletteColour(vga.palette[static_cast<std::size_t>(i)]);
-        light[static_cast<std::size_t>(i)] = brightness(colour[static_cast<std::size_t>(i)]);
-    }
+    paletteColours(vga, colour, light);
     const std::uint8_t* picture = vga.picture.data();
     for (int half = 0; half < box.rows * 2; ++half) {
         const int y0 = rowStart_[static_cast<std::size_t>(half)];
@@ -72,17 +83,8 @@ void HalfBlocks::draw(const pc::Vga& vga, Box box, CellGrid& grid) {
         for (int c = 0; c < box.columns; ++c) {
             const int x0 = columnStart_[static_cast<std::size_t>(c)];
             const int x1 = columnStart_[static_cast<std::size_t>(c + 1)];
-            int best = picture[y0 * pc::kPictureWidth + x0];
-            int bestLight = light[static_cast<std::size_t>(best)];
-            for (int y = y0; y < y1; ++y) {
-                const std::uint8_t* line = picture + y * pc::kPictureWidth;
-                for (int x = x0; x < x1; ++x) {
-                    const int p = line[x];
-                    if (light[static_cast<std::size_t>(p)] > bestLight)
-                        best = p, bestLight = light[static_cast<std::size_t>(p)];
-                }
-            }
-            bestIndex_[static_cast<std::size_t>(c)] = best;
+            bestIndex_[static_cast<std::size_t>(c)] =
+                brightestPixel(picture, light, x0, x1, y0, y1);
         }
         const int row = box.row + half / 2;
         for (int c = 0; c < box.columns; ++c) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "host/terminal/cell_grid.hpp"
@@ -38,5 +40,16 @@ class HalfBlocks {
 // choice of the pixel a half cell keeps.
 Rgb paletteColour(const pc::Rgb6& entry);
 int brightness(Rgb c);
+void paletteColours(const pc::Vga& vga, std::array<Rgb, 256>& colour, std::array<int, 256>& light);
+
+// Source positions [start[i], start[i + 1]) for n parts of a length, every
+// start inside it; enlarging, some parts are empty.
+void split(int length, int parts, std::vector<int>& start);
+
+// The brightest pixel (by `light` of its colour index) of a rectangle of
+// the 320x200 picture, the first of them on a tie. An empty part of a split
+// takes the source position at its start.
+int brightestPixel(const std::uint8_t* picture, const std::array<int, 256>& light, int x0, int x1,
+                   int y0, int y1);
 
 }  // namespace host::terminal

@@ -1,10 +1,57 @@
 #include "host/terminal/kitty_image.hpp"
 
-#include <algorithm>
+#include <zlib.h>
 
-#include "host/terminal/deflate.hpp"
+#include <algorithm>
+#include <cstdint>
 
 namespace host::terminal {
+namespace {
+
+// The picture is mostly black, and its stars are single pixels: zlib
+// looking for runs only packs it about as well as its full search at the
+// fastest level, in less time (see the payload benchmark).
+std::string compressRuns(const std::string& data) {
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return {};
+    std::string out(deflateBound(&z, data.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&z, Z_FINISH);
+    out.resize(status == Z_STREAM_END ? z.total_out : 0);
+    deflateEnd(&z);
+    return out;
+}
+
+}  // namespace
+
+std::string base64(std::string_view data) {
+    static constexpr char digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((data.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < data.size(); i += 3) {
+        const std::uint32_t v = static_cast<std::uint8_t>(data[i]) << 16 |
+                                static_cast<std::uint8_t>(data[i + 1]) << 8 |
+                                static_cast<std::uint8_t>(data[i + 2]);
+        out += digits[v >> 18 & 63];
+        out += digits[v >> 12 & 63];
+        out += digits[v >> 6 & 63];
+        out += digits[v & 63];
+    }
+    if (i < data.size()) {
+        std::uint32_t v = static_cast<std::uint8_t>(data[i]) << 16;
+        if (i + 1 < data.size()) v |= static_cast<std::uint8_t>(data[i + 1]) << 8;
+        out += digits[v >> 18 & 63];
+        out += digits[v >> 12 & 63];
+        out += i + 1 < data.size() ? digits[v >> 6 & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
 
 void appendKittyImage(const pc::Vga& vga, Box box, std::string& out) {
     std::string rgb(static_cast<std::size_t>(pc::kPictureBytes) * 3, '\0');
@@ -18,7 +65,7 @@ void appendKittyImage(const pc::Vga& vga, Box box, std::string& out) {
         rgb[static_cast<std::size_t>(3 * p + 1)] = static_cast<char>(c.green);
         rgb[static_cast<std::size_t>(3 * p + 2)] = static_cast<char>(c.blue);
     }
-    const std::string payload = base64(zlibCompressRuns(rgb));
+    const std::string payload = base64(compressRuns(rgb));
     out += "\x1b[" + std::to_string(box.row + 1) + ";" + std::to_string(box.column + 1) + "H";
     constexpr std::size_t kChunk = 4096;
     for (std::size_t at = 0; at < payload.size() || at == 0; at += kChunk) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/terminal/half_blocks.hpp"
 #include "pc/vga.hpp"
@@ -20,5 +21,7 @@ void appendKittyDelete(std::string& out);
 // an APC string naming this image id.
 inline constexpr std::uint32_t kQueryImageId = 3818;
 std::string kittyGraphicsQuery();
+
+std::string base64(std::string_view data);
 
 }  // namespace host::terminal

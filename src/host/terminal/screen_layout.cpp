@@ -53,6 +53,10 @@ void showNotice(CellGrid& grid, int wantedColumns, int wantedRows) {
 
 }  // namespace
 
+PictureMethod cellsFor(Box box) {
+    return box.rows < 50 ? PictureMethod::braille : PictureMethod::halfBlocks;
+}
+
 std::string tooSmallNotice(int wantedColumns, int wantedRows) {
     return "Please enlarge the terminal to " + std::to_string(wantedColumns) + "x" +
            std::to_string(wantedRows);
@@ -90,10 +94,22 @@ Screen ScreenLayout::compose(const pc::Vga& vga, int columns, int rows, PictureM
         return screen;
     }
     if (vga.biosMode == pc::kBiosGraphics320) {
-        if (method == PictureMethod::kitty)
-            screen.imageBox = box;
-        else
-            halfBlocks_.draw(vga, box, screen.grid);
+        if (method == PictureMethod::cellsForSize) method = cellsFor(box);
+        switch (method) {
+            case PictureMethod::kitty:
+                screen.imageBox = box;
+                break;
+            case PictureMethod::braille:
+                dotCells_.draw(vga, box, DotCells::Kind::braille, screen.grid);
+                break;
+            case PictureMethod::sextants:
+                dotCells_.draw(vga, box, DotCells::Kind::sextants, screen.grid);
+                break;
+            case PictureMethod::cellsForSize:
+            case PictureMethod::halfBlocks:
+                halfBlocks_.draw(vga, box, screen.grid);
+                break;
+        }
     }
     if (anyText) {
         for (int r = 0; r < vga.rows; ++r)

@@ -4,12 +4,18 @@
 #include <string>
 
 #include "host/terminal/cell_grid.hpp"
+#include "host/terminal/dot_cells.hpp"
 #include "host/terminal/half_blocks.hpp"
 #include "pc/vga.hpp"
 
 namespace host::terminal {
 
-enum class PictureMethod { halfBlocks, kitty };
+// cellsForSize: the cells that suit the picture's size on the terminal,
+// chosen afresh whenever that changes.
+enum class PictureMethod { cellsForSize, halfBlocks, braille, sextants, kitty };
+
+// The cells that keep stars apart in a picture box of this size.
+PictureMethod cellsFor(Box box);
 
 // What the terminal should show for the display as it stands.
 struct Screen {
@@ -32,6 +38,7 @@ class ScreenLayout {
 
   private:
     HalfBlocks halfBlocks_;
+    DotCells dotCells_;
 };
 
 // The notice for a terminal smaller than the text grid.

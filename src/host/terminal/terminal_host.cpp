@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "host/final_screen.hpp"
 #include "host/terminal/kitty_image.hpp"
 #include "host/terminal/terminal_signals.hpp"
 #include "pc/pc.hpp"
@@ -25,6 +26,18 @@ constexpr int kProbeMilliseconds = 500;
 
 constexpr const char* kSyncBegin = "\x1b[?2026h";
 constexpr const char* kSyncEnd = "\x1b[?2026l";
+
+// Asked after every frame. The answer comes back once the terminal itself
+// has read the frame, however many buffers (ssh, sockets, a multiplexer) lie
+// between, so waiting for it keeps one frame in flight on any link.
+constexpr const char* kAnswerRequest = "\x1b[c";
+// A terminal that answered at the start but has said nothing for this long
+// gets the next frame anyway; an answer may have been lost.
+constexpr auto kAnswerPatience = std::chrono::seconds(3);
+
+bool isAnswerToRequest(std::string_view reply) {
+    return reply.size() >= 4 && reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'c';
+}
 
 bool isLinuxConsole(Dialect d) {
     return d == Dialect::linuxConsole;
@@ -124,7 +137,10 @@ void TerminalHost::readInput(pc::Pc& pc) {
                 suspendRequested_ = true;
                 break;
             case TerminalInput::Kind::reply:
-                break;  // a late answer to our questions
+                // A frame has arrived; other answers are late ones to the
+                // questions of the start.
+                if (isAnswerToRequest(item.reply) && unanswered_ > 0) --unanswered_;
+                break;
         }
     }
 }
@@ -136,8 +152,31 @@ void TerminalHost::handleNotes() {
     if (retakePending_ && device_->inForeground()) {
         retakePending_ = false;
         output_.discard();
+        unanswered_ = 0;
         device_->take(enterBytes(), leaveBytes());
         shown_.valid = false;
+    }
+}
+
+bool TerminalHost::readyForFrame() const {
+    if (!output_.empty()) return false;
+    return unanswered_ == 0 || !capabilities_.answersRequests ||
+           Clock::now() - askedAt_ >= kAnswerPatience;
+}
+
+void TerminalHost::waitForNextFrame(pc::Pc& pc) {
+    // Until the next frame is due, the terminal gets what it can take as soon
+    // as it can take it, and the newest picture goes out the moment the
+    // terminal is ready for it.
+    const auto deadline = pacer_.nextDeadline();
+    for (;;) {
+        if (!output_.empty() && !output_.writeSome()) hungUp_ = true;
+        pump(pc);
+        if (behind_ && readyForFrame()) present(pc);
+        if (hungUp_ || released_ || !deadline) return;
+        const auto left = *deadline - Clock::now();
+        if (left <= Clock::duration::zero()) return;
+        waitForTerminal(left, !output_.empty());
     }
 }
 
@@ -168,10 +207,9 @@ void TerminalHost::presentFrame(pc::Pc& pc) {
 void TerminalHost::present(pc::Pc& pc) {
     handleNotes();
     if (retakePending_ || released_) return;
-    if (!output_.empty()) {
-        if (!output_.writeSome()) hungUp_ = true;
-        if (!output_.empty()) return;  // still busy: this frame is skipped
-    }
+    if (!output_.empty() && !output_.writeSome()) hungUp_ = true;
+    behind_ = !readyForFrame();
+    if (behind_) return;  // still busy: this picture waits, or a newer one wins
     const TerminalSize size = device_->size();
     if (size.columns != size_.columns || size.rows != size_.rows ||
         size.cellAspect != size_.cellAspect) {
@@ -182,10 +220,23 @@ void TerminalHost::present(pc::Pc& pc) {
     Screen screen =
         layout_.compose(vga, size_.columns, size_.rows, capabilities_.method, size_.cellAspect);
 
+    const ColourDepth depth = capabilities_.plainText && vga.isTextMode()
+                                  ? ColourDepth::terminalDefault
+                                  : capabilities_.depth;
+    if (depth != shownDepth_) shown_.valid = false;
+    shownDepth_ = depth;
+
     std::string bytes;
     const bool full = !shown_.valid;
-    appendChanges(full ? nullptr : &shown_.screen.grid, screen.grid, capabilities_.depth, bytes);
+    appendChanges(full ? nullptr : &shown_.screen.grid, screen.grid, depth, bytes);
     const bool cellsChanged = !bytes.empty();
+    if ((full || cellsChanged) && vga.isTextMode() && pc.dos.stdoutIsConsole) {
+        std::string text = finalScreenText(vga);
+        if (text != lastTextPublished_) {
+            publishLastTextScreen(text);
+            lastTextPublished_ = std::move(text);
+        }
+    }
     if (cellsChanged && !full && shown_.screen.cursorVisible) bytes.insert(0, "\x1b[?25l");
 
     if (screen.imageBox) {
@@ -228,6 +279,11 @@ void TerminalHost::present(pc::Pc& pc) {
     output_.append(kSyncBegin);
     output_.append(bytes);
     output_.append(kSyncEnd);
+    if (capabilities_.answersRequests) {
+        output_.append(kAnswerRequest);
+        ++unanswered_;
+        askedAt_ = Clock::now();
+    }
     if (!output_.writeSome()) hungUp_ = true;
 }
 
@@ -238,15 +294,25 @@ int TerminalHost::pollTimeout() const {
             lastInput_ + kEscWait - Clock::now());
         timeout = static_cast<int>(std::max<long>(left.count() + 1, 0));
     }
-    if (retakePending_) timeout = timeout < 0 ? 100 : std::min(timeout, 100);
+    // Waiting for an answer that may never come.
+    if (retakePending_ || (behind_ && unanswered_ > 0))
+        timeout = timeout < 0 ? 100 : std::min(timeout, 100);
     return timeout;
 }
 
-void TerminalHost::waitForTerminal(int timeoutMs, bool forOutput) {
+void TerminalHost::waitForTerminal(Clock::duration timeout, bool forOutput) {
     pollfd fds[2] = {{device_->fd(), static_cast<short>(POLLIN | (forOutput ? POLLOUT : 0)), 0},
                      {signalWakeFd(), POLLIN, 0}};
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
+    const timespec limit{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     // A hang-up shows as a failed read on the next look.
-    ::poll(fds, signalWakeFd() >= 0 ? 2 : 1, timeoutMs);
+    ::ppoll(fds, signalWakeFd() >= 0 ? 2 : 1, timeout < Clock::duration::zero() ? nullptr : &limit,
+            nullptr);
+}
+
+void TerminalHost::waitForTerminal(int timeoutMs, bool forOutput) {
+    waitForTerminal(timeoutMs < 0 ? Clock::duration(-1) : std::chrono::milliseconds(timeoutMs),
+                    forOutput);
 }
 
 bool TerminalHost::waitForKey(pc::Pc& pc) {
@@ -263,7 +329,7 @@ bool TerminalHost::showNow(pc::Pc& pc, int milliseconds) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         present(pc);
-        if (output_.empty() && !retakePending_) return true;
+        if (output_.empty() && !behind_ && !retakePending_) return true;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0 || hungUp_) return false;
@@ -276,6 +342,22 @@ void TerminalHost::shutdown(pc::Pc&) {
     if (released_) return;
     released_ = true;
     output_.discard();
+    // The answers still on their way would land in the shell as typed text.
+    const auto deadline = askedAt_ + kAnswerPatience;
+    std::vector<TerminalInput> ignored;
+    char buffer[4096];
+    while (capabilities_.answersRequests && unanswered_ > 0 && !hungUp_ &&
+           Clock::now() < deadline && !retakePending_) {
+        waitForTerminal(deadline - Clock::now(), false);
+        const ssize_t n = ::read(device_->fd(), buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+        if (n < 0) continue;
+        ignored.clear();
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), ignored);
+        for (const TerminalInput& item : ignored)
+            if (item.kind == TerminalInput::Kind::reply && isAnswerToRequest(item.reply))
+                --unanswered_;
+    }
     device_->giveBack();
 }
 
@@ -295,7 +377,7 @@ Result<std::unique_ptr<TerminalHost>> createTerminalHostOn(const std::string& pa
     Answers answers;
     std::vector<pc::KeyPress> early;
     KeyDecoder decoder(dialect);
-    writeWithin(device->fd(), probeQueries(dialect), kProbeMilliseconds);
+    writeWithin(device->fd(), probeQueries(dialect, environment), kProbeMilliseconds);
     const auto deadline = Clock::now() + std::chrono::milliseconds(kProbeMilliseconds);
     while (!answers.deviceAttributes) {
         const auto left =

@@ -37,6 +37,7 @@ class TerminalHost : public HostBase {
 
   protected:
     void presentFrame(pc::Pc& pc) override;
+    void waitForNextFrame(pc::Pc& pc) override;
 
   private:
     struct Shown {
@@ -57,7 +58,13 @@ class TerminalHost : public HostBase {
     // is still busy with earlier output.
     void present(pc::Pc& pc);
     int pollTimeout() const;
+    // Until the terminal has something to say or can take more (or a
+    // signal has left a note); a negative time waits without limit.
+    void waitForTerminal(std::chrono::steady_clock::duration timeout, bool forOutput);
     void waitForTerminal(int timeoutMs, bool forOutput);
+    // Nothing of the last frame is still to be written, and the terminal has
+    // answered for it.
+    bool readyForFrame() const;
 
     std::unique_ptr<TerminalDevice> device_;
     Capabilities capabilities_;
@@ -67,8 +74,13 @@ class TerminalHost : public HostBase {
     Shown shown_;
     TerminalSize size_;
     std::vector<pc::KeyPress> earlyKeys_;
+    std::string lastTextPublished_;
+    ColourDepth shownDepth_ = ColourDepth::direct;
     std::chrono::steady_clock::time_point lastInput_{};
     unsigned bellsRung_ = 0;
+    int unanswered_ = 0;  // frames sent whose answer has not come back
+    std::chrono::steady_clock::time_point askedAt_{};
+    bool behind_ = false;  // a picture is waiting for the terminal
     bool hungUp_ = false;
     bool suspendRequested_ = false;
     bool retakePending_ = false;

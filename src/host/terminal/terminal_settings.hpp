@@ -4,7 +4,7 @@ namespace host::terminal {
 
 // How the terminal shows the picture; automatic goes by what the terminal
 // says it can do.
-enum class TerminalGraphics { automatic, halfblock, kitty, colour256 };
+enum class TerminalGraphics { automatic, braille, sextant, halfblock, kitty, colour256 };
 
 // What the terminal host is started with.
 struct TerminalSettings {

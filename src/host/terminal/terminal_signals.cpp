@@ -15,8 +15,12 @@
 namespace host::terminal {
 namespace {
 
-constexpr int kTerminating[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGBUS, SIGFPE,
-                                SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
+// Signals whose default action ends the process: asked to end (the last
+// text screen is repeated after these, as after any other ending) ...
+constexpr int kEnding[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM,
+                           SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT, SIGIO};
+// ... and faults, after which only the terminal itself is given back.
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr int kMaxSignal = 65;
 
 volatile std::sig_atomic_t gFd = -1;
@@ -30,6 +34,11 @@ struct sigaction gPrevious[kMaxSignal];
 bool gInstalled[kMaxSignal];
 std::terminate_handler gPreviousTerminate = nullptr;
 bool gActive = false;
+// The last text screen, in two buffers: the one not in use is filled, then
+// made current, so a handler always finds a whole one.
+char gLastText[2][16384];
+std::size_t gLastTextLength[2] = {0, 0};
+volatile std::sig_atomic_t gLastTextCurrent = 0;
 
 void wake() {
     if (gWake[1] >= 0) {
@@ -56,6 +65,19 @@ void writeAllNow(int fd, const char* bytes, std::size_t length) {
         }
         return;
     }
+}
+
+void onEnding(int sig) {
+    const int savedErrno = errno;
+    const int fd = gFd;
+    restoreTerminalNow();
+    if (fd >= 0) {
+        const int current = gLastTextCurrent;
+        writeAllNow(fd, gLastText[current], gLastTextLength[current]);
+    }
+    sigaction(sig, &gPrevious[sig], nullptr);
+    raise(sig);
+    errno = savedErrno;
 }
 
 void onTerminate(int sig) {
@@ -135,7 +157,10 @@ void installSignalHandlers(int fd, const termios& saved, std::string_view leaveB
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (gActive) return;
     gActive = true;
-    for (const int sig : kTerminating) install(sig, onTerminate, SA_NODEFER);
+    for (const int sig : kEnding) install(sig, onEnding, SA_NODEFER);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < kMaxSignal; ++sig)
+        install(sig, onEnding, SA_NODEFER);
+    for (const int sig : kFaults) install(sig, onTerminate, SA_NODEFER);
     install(SIGTSTP, onStop, SA_RESTART);
     install(SIGWINCH, onNote, SA_RESTART);
     install(SIGCONT, onNote, SA_RESTART);
@@ -159,6 +184,17 @@ void restoreTerminalNow() {
     if (fd < 0) return;
     writeAllNow(fd, gLeave, gLeaveLength);
     tcsetattr(fd, TCSANOW, &gSaved);
+}
+
+void publishLastTextScreen(std::string_view text) {
+    const int next = 1 - gLastTextCurrent;
+    // The terminal's own line discipline is back when this is written, so
+    // its line feeds become new lines; a screen too large is cut at a line.
+    std::size_t length = std::min(text.size(), sizeof gLastText[next]);
+    if (length < text.size()) length = text.substr(0, length).rfind('\n') + 1;
+    std::memcpy(gLastText[next], text.data(), length);
+    gLastTextLength[next] = length;
+    gLastTextCurrent = next;
 }
 
 bool takeResizedNote() {

@@ -1,24 +1,15 @@
 #include "host/window/sdl_keys.hpp"
 
 #include "host/cp437.hpp"
+#include "host/physical_key.hpp"
 #include "host/utf8.hpp"
 #include "pc/key_table.hpp"
 
 namespace host::window {
 namespace {
 
-enum class Group : std::uint8_t {
-    typing,  // the main block's character keys
-    keypad,  // the keypad's cursor/digit keys, which Num Lock turns into digits
-    other,
-};
-
-struct PhysicalKey {
-    SDL_Scancode sdl;
-    std::uint8_t scan;
-    bool grey;
-    Group group;
-};
+using Group = KeyGroup;
+using PhysicalKey = host::PhysicalKey<SDL_Scancode>;
 
 constexpr PhysicalKey kKeys[] = {
     {SDL_SCANCODE_A, 0x1E, false, Group::typing},
@@ -117,7 +108,7 @@ constexpr PhysicalKey kKeys[] = {
 
 const PhysicalKey* physicalKey(SDL_Scancode scancode) {
     for (const PhysicalKey& key : kKeys)
-        if (key.sdl == scancode) return &key;
+        if (key.code == scancode) return &key;
     return nullptr;
 }
 

@@ -75,10 +75,16 @@ void Console::dosNewline() {
         return;
     }
     pc::biosTeletype(pc_.vga, '\r');
-    pc::biosTeletype(pc_.vga, '\n');
+    // A line feed on the last row of the text area would put the next text
+    // on the function-key row; the text area scrolls instead, as for any
+    // console newline there.
+    if (pc_.vga.cursorRow + 1 >= textAreaBottom())
+        scrollTextArea();
+    else
+        pc::biosTeletype(pc_.vga, '\n');
     // The console's cursor follows, staying inside the text area.
     cursor_.column = 1;
-    if (cursor_.row < pc_.vga.rows - 1) ++cursor_.row;
+    if (cursor_.row < textAreaBottom()) ++cursor_.row;
 }
 
 void Console::writeStandardOutput(std::string_view text) {

@@ -264,14 +264,14 @@ class LineEdit {
         }
         const std::size_t oldLength = line_.size();
         line_.erase(at, 1);
-        redraw(at, oldLength);
+        redraw(at, oldLength, true);
     }
 
     void deleteToEnd() {
         insert_ = false;
         const std::size_t oldLength = line_.size();
         line_.resize(position_);
-        redraw(position_, oldLength);
+        redraw(position_, oldLength, oldLength > position_);
     }
 
     void clearLine() {
@@ -344,8 +344,10 @@ class LineEdit {
     }
 
     // Shows the line again from `from` on and blanks what is left of a
-    // longer line before it.
-    void redraw(std::size_t from, std::size_t oldLength) {
+    // longer line before it. After a deletion the cursor stays on the cell
+    // of the edit position, where the deleted character stood, also when the
+    // line now ends in the column before it.
+    void redraw(std::size_t from, std::size_t oldLength, bool deleted = false) {
         if (!echo_) return;
         for (std::size_t i = from; i < line_.size(); ++i) {
             const Cursor cell = cellOf(i);
@@ -356,16 +358,16 @@ class LineEdit {
             const Cursor cell = cellOf(i);
             pc::biosWriteCell(pc_.vga, cell.row - 1, cell.column - 1, ' ');
         }
-        placeCursor();
+        placeCursor(deleted);
     }
 
     // The console cursor on the edit position. Behind the last character it
     // stands where writing that character left it, so a line ending in the
     // last column leaves a pending wrap.
-    void placeCursor() {
+    void placeCursor(bool onEditCell = false) {
         if (!echo_) return;
         Cursor at = start_;
-        if (position_ < line_.size()) {
+        if (position_ < line_.size() || (onEditCell && position_ > 0)) {
             at = cellOf(position_);
         } else if (position_ > 0) {
             at = cellOf(position_ - 1);

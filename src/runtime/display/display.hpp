@@ -18,6 +18,24 @@ void setScreenMode(pc::Vga& vga, console::Console& console, numeric::Integer mod
 void plotPixel(pc::Vga& vga, numeric::Integer x, numeric::Integer y, numeric::Integer colour,
                const std::source_location& site);
 
+// The plots of one frame in mode 13, with the mode checked once for all of
+// them (the frame cannot change it): each is the plotPixel of that mode.
+class FramePlotter {
+  public:
+    explicit FramePlotter(pc::Vga& vga)
+        : picture_(vga.biosMode == pc::kBiosGraphics320 ? vga.picture.data() : nullptr) {}
+    // False in any other mode, where plotPixel decides what a plot does.
+    bool available() const { return picture_ != nullptr; }
+    void plot(numeric::Integer x, numeric::Integer y, numeric::Integer colour) const {
+        if (static_cast<std::uint16_t>(x) < pc::kPictureWidth &&
+            static_cast<std::uint16_t>(y) < pc::kPictureHeight)
+            picture_[y * pc::kPictureWidth + x] = static_cast<std::uint8_t>(colour);
+    }
+
+  private:
+    std::uint8_t* picture_;
+};
+
 // One byte to the palette data port.
 void writePaletteData(pc::Vga& vga, std::uint8_t value);
 

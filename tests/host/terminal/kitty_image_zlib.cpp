@@ -4,7 +4,6 @@
 
 #include <random>
 
-#include "host/terminal/deflate.hpp"
 #include "host/terminal/kitty_image.hpp"
 #include "pc/video_bios.hpp"
 
@@ -44,17 +43,8 @@ std::string unbase64(const std::string& text) {
     return out;
 }
 
-TEST(KittyImage, RunCompressionIsAValidZlibStream) {
-    std::mt19937 random(7);
-    std::string noise(10000, '\0');
-    for (char& c : noise) c = static_cast<char>(random());
-    std::string runs = std::string(1000, '\0') + "abcabcabcabc" + std::string(700, 'x') + "xy";
-    for (const std::string& data :
-         {std::string(), std::string("a"), std::string("abcd"), noise, runs}) {
-        const std::string packed = zlibCompressRuns(data);
-        EXPECT_EQ(inflateAll(packed, data.size() + 1), data) << data.size();
-    }
-    EXPECT_LT(zlibCompressRuns(std::string(192000, '\0')).size(), 1500u);
+TEST(KittyImage, Base64) {
+    EXPECT_EQ(base64(""), "");
     EXPECT_EQ(base64("Man"), "TWFu");
     EXPECT_EQ(base64("Ma"), "TWE=");
     EXPECT_EQ(base64("M"), "TQ==");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/terminal/cell_grid.hpp"
+#include "host/terminal/dot_cells.hpp"
 #include "host/terminal/half_blocks.hpp"
 #include "host/terminal/screen_layout.hpp"
 #include "pc/video_bios.hpp"
@@ -93,6 +94,75 @@ TEST(Renderer, ASinglePixelStarSurvivesTheDownscale) {
                 EXPECT_EQ(cell, (Cell{U' ', kBlack, kBlack})) << r << "," << c;
             }
         }
+}
+
+TEST(Renderer, DotCellGlyphs) {
+    // Bit 2 * row + column of the cell's dots, row from the top.
+    struct Case {
+        unsigned bits;
+        char32_t braille, sextant;
+    };
+    for (const Case& c : std::vector<Case>{{0x00, U'\u2800', U' '},
+                                           {0x01, U'\u2801', U'\U0001FB00'},
+                                           {0x02, U'\u2808', U'\U0001FB01'},
+                                           {0x04, U'\u2802', U'\U0001FB03'},
+                                           {0x15, U'\u2807', U'\u258C'},
+                                           {0x16, U'\u280E', U'\U0001FB14'},
+                                           {0x2A, U'\u2838', U'\u2590'},
+                                           {0x2B, U'\u2839', U'\U0001FB28'},
+                                           {0x3E, U'\u283E', U'\U0001FB3B'},
+                                           {0x3F, U'\u283F', U'\u2588'},
+                                           {0x40, U'\u2840', U' '},
+                                           {0xFF, U'\u28FF', U'\u2588'}}) {
+        EXPECT_EQ(brailleGlyph(c.bits), c.braille) << c.bits;
+        EXPECT_EQ(sextantGlyph(c.bits), c.sextant) << c.bits;
+    }
+}
+
+TEST(Renderer, DotCellsLightTheDotsOverStarsInTheBrightestStarsColour) {
+    pc::Vga vga;
+    pc::biosSetMode(vga, pc::kBiosGraphics320);
+    for (auto& entry : vga.palette) entry = {63, 63, 63};
+    vga.palette[0] = {0, 0, 0};
+    vga.palette[5] = {20, 20, 20};
+    vga.picture[199 * 320 + 319] = 5;
+    struct Case {
+        DotCells::Kind kind;
+        Box box;
+        int brightX, brightY, dimX, dimY;  // two stars in one cell
+        int row, column;                   // that cell
+        char32_t glyph;
+        char32_t corner;  // the bottom right cell
+    };
+    const Case cases[] = {
+        // One dot a pixel across, two down.
+        {DotCells::Kind::braille, Box{0, 0, 160, 25}, 3, 5, 2, 4, 0, 1, U'\u2824', U'\u2880'},
+        {DotCells::Kind::braille, Box{0, 0, 160, 50}, 3, 5, 2, 4, 1, 1, U'\u2811', U'\u2880'},
+        // Enlarged: 240 dot rows, some sharing a pixel row (5 here).
+        {DotCells::Kind::braille, Box{2, 20, 160, 60}, 3, 5, 2, 4, 1, 1, U'\u28A2', U'\u2880'},
+        {DotCells::Kind::sextants, Box{0, 0, 160, 40}, 3, 3, 2, 1, 0, 1, U'\U0001FB22',
+         U'\U0001FB1E'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box.rows);
+        vga.picture[static_cast<std::size_t>(c.brightY * 320 + c.brightX)] = 9;
+        vga.picture[static_cast<std::size_t>(c.dimY * 320 + c.dimX)] = 5;
+        CellGrid grid(c.box.column + c.box.columns, c.box.row + c.box.rows);
+        DotCells dots;
+        dots.draw(vga, c.box, c.kind, grid);
+        for (int r = 0; r < c.box.rows; ++r)
+            for (int col = 0; col < c.box.columns; ++col) {
+                const Cell& cell = grid.at(c.box.row + r, c.box.column + col);
+                if (r == c.row && col == c.column)
+                    EXPECT_EQ(cell, (Cell{c.glyph, kWhite, kBlack}));
+                else if (r == c.box.rows - 1 && col == c.box.columns - 1)
+                    EXPECT_EQ(cell, (Cell{c.corner, Rgb{81, 81, 81}, kBlack}));
+                else
+                    EXPECT_EQ(cell, (Cell{U' ', kBlack, kBlack})) << r << "," << col;
+            }
+        vga.picture[static_cast<std::size_t>(c.brightY * 320 + c.brightX)] = 0;
+        vga.picture[static_cast<std::size_t>(c.dimY * 320 + c.dimX)] = 0;
+    }
 }
 
 TEST(Renderer, TextOverThePictureAndTheNoticeForASmallTerminal) {

@@ -17,6 +17,7 @@ ended() {
 
 # 100 stars, Enter, a key: the closing line stays on the shell's screen.
 run_in_shell session
+title=$(pane '#{host}')  # a new pane's title, before the program could change it
 tm send-keys -t t 100 Enter
 wait_for shows_picture || fail "session: no picture"
 in_alternate_screen || fail "session: the animation is not in the alternate screen"
@@ -24,6 +25,7 @@ tm send-keys -t t x
 ended session
 [ "$(cat "$dir/status")" = 0 ] || fail "session: status $(cat "$dir/status")"
 screen | head -1 | grep -qx 'Tervana starfield by Mossbell!' || fail "session: no closing line on the first row"
+[ "$(pane '#{pane_title}')" = "$title" ] || fail "session: the pane's title became '$(pane '#{pane_title}')'"
 tm kill-server
 
 # SIGTERM during the animation, and at the prompt.

@@ -13,7 +13,9 @@ bool showsPicture(const VtermPty& t) {
     for (int r = 0; r < 30; ++r)
         for (int c = 0; c < 100; ++c) {
             const VTermScreenCell cell = t.at(r, c);
-            if (cell.chars[0] == 0x2580 || !(t.rgb(cell.bg) == VtermPty::Rgb{0, 0, 0})) return true;
+            const uint32_t g = cell.chars[0];
+            const bool pictureGlyph = g == 0x2580 || (g >= 0x2800 && g <= 0x28FF);
+            if (pictureGlyph || !(t.rgb(cell.bg) == VtermPty::Rgb{0, 0, 0})) return true;
         }
     return false;
 }
@@ -56,6 +58,61 @@ TEST(TerminalSession, PromptEchoAnimationAndTheClosingLineLeftOnTheNormalScreen)
     EXPECT_TRUE(t.cursorVisible());
     EXPECT_EQ(t.row(0), "Tervana starfield by Mossbell!");
     expectSameModes(before, t.modes());
+}
+
+TEST(TerminalSession, EverySignalThatEndsTheProgramGivesTheTerminalBack) {
+    // Asked to end: the last text screen (the prompt and what was typed)
+    // stays on the normal screen. A fault gives back only the terminal.
+    struct Case {
+        int signal;
+        bool textRepeated;
+    };
+    std::vector<Case> cases = {
+        {SIGTERM, true},  {SIGHUP, true},   {SIGINT, true},  {SIGQUIT, true},   {SIGUSR1, true},
+        {SIGUSR2, true},  {SIGALRM, true},  {SIGPROF, true}, {SIGVTALRM, true}, {SIGXCPU, true},
+        {SIGXFSZ, true},  {SIGPWR, true},   {SIGIO, true},   {SIGRTMIN, true},  {SIGRTMAX, true},
+        {SIGSEGV, false}, {SIGABRT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        VtermPty t(100, 30);
+        const termios before = t.modes();
+        const pid_t pid = t.spawn({STARFIELD_BINARY, "--display=terminal"}, {});
+        ASSERT_TRUE(t.waitFor([&] { return t.row(0) == kPrompt; }, 5000));
+        t.type("42");
+        ASSERT_TRUE(t.waitFor([&] { return t.row(0) == kPrompt + "42"; }, 5000));
+        kill(pid, c.signal);
+        int signal = 0;
+        VtermPty::waitForExit(pid, 5000, &signal);
+        // A sanitizer's handler may end a fault its own way.
+        if (c.textRepeated) {
+            EXPECT_EQ(signal, c.signal);
+        }
+        t.settle();
+        std::lock_guard<std::mutex> lock(t.lock());
+        EXPECT_FALSE(t.altScreen());
+        EXPECT_TRUE(t.cursorVisible());
+        expectSameModes(before, t.modes());
+        EXPECT_EQ(t.shows(kPrompt + "42"), c.textRepeated);
+    }
+}
+
+TEST(TerminalSession, NoColourLeavesTheTextInTheTerminalsOwnColoursButNotThePicture) {
+    VtermPty t(100, 30);
+    const pid_t pid = t.spawn({STARFIELD_BINARY, "--display=terminal"}, {"NO_COLOR=1"});
+    ASSERT_TRUE(t.waitFor([&] { return t.row(0) == kPrompt; }, 5000));
+    {
+        std::lock_guard<std::mutex> lock(t.lock());
+        for (int c = 0; c < 50; ++c) {
+            VTermScreenCell cell = t.at(0, c);
+            EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
+                << "column " << c;
+        }
+    }
+    t.type("100\r");
+    EXPECT_TRUE(t.waitFor([&] { return showsPicture(t); }, 5000));
+    t.type("x");
+    EXPECT_EQ(VtermPty::waitForExit(pid, 5000), 0);
 }
 
 TEST(TerminalSession, ASmallTerminalShowsANoticeUntilItIsEnlarged) {

@@ -29,8 +29,8 @@ wait_for() {
   return 1
 }
 shows() { screen | grep -qF -- "$1"; }
-# Half blocks or coloured cells: the picture is on the screen.
-shows_picture() { capture | grep -q $'\u2580\|48;2;[1-9]\|48;5;2[3-5][0-9]'; }
+# Half blocks, Braille patterns or coloured cells: the picture is on the screen.
+shows_picture() { capture | LC_ALL=C grep -q $'\xe2\x96\x80\|\xe2[\xa0-\xa3]\|48;2;[1-9]\|48;5;2[3-5][0-9]'; }
 in_alternate_screen() { [ "$(pane '#{alternate_on}')" = 1 ]; }
 cursor_shown() { [ "$(pane '#{cursor_flag}')" = 1 ]; }
 # The program started by the pane's shell.

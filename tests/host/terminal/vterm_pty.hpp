@@ -30,7 +30,11 @@ namespace testing_support {
 
 class VtermPty {
   public:
-    VtermPty(int columns, int rows) {
+    // With a link rate, what the program writes is drained from the
+    // pseudo-terminal at once into a queue without limit and reaches the
+    // terminal at that many bytes a second, as through ssh; the terminal's
+    // answers go back only once what came before them has arrived.
+    VtermPty(int columns, int rows, long linkBytesPerSecond = 0) : linkRate_(linkBytesPerSecond) {
         winsize size{};
         size.ws_col = static_cast<unsigned short>(columns);
         size.ws_row = static_cast<unsigned short>(rows);
@@ -57,11 +61,13 @@ class VtermPty {
         vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
         reader_ = std::thread([this] { readLoop(); });
+        if (linkRate_ > 0) link_ = std::thread([this] { linkLoop(); });
     }
 
     ~VtermPty() {
         stop_ = true;
         reader_.join();
+        if (link_.joinable()) link_.join();
         vterm_free(vt_);
         ::close(slave_);
         ::close(master_);
@@ -208,6 +214,9 @@ class VtermPty {
         vterm_screen_convert_color_to_rgb(screen_, &colour);
         return Rgb{colour.rgb.red, colour.rgb.green, colour.rgb.blue};
     }
+    // Bytes and frames (synchronized updates begun) that reached the terminal.
+    long delivered() const { return fed_; }
+    long framesDelivered() const { return frames_; }
     bool altScreen() const { return altScreen_; }
     bool cursorVisible() const { return cursorVisible_; }
     int cursorShape() const { return cursorShape_; }
@@ -247,7 +256,6 @@ class VtermPty {
     }
     void readLoop() {
         char buffer[65536];
-        std::string pending;
         while (!stop_) {
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0) continue;
@@ -256,15 +264,58 @@ class VtermPty {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
-            pending.append(buffer, static_cast<std::size_t>(n));
-            // libvterm (0.1) can draw a character whose bytes arrive in two
-            // writes into the wrong cell, which a busy machine's reads make
-            // happen now and then; a real terminal puts them together. So
-            // it gets whole characters only.
-            const std::size_t keep = unfinishedCharacter(pending);
-            std::lock_guard<std::mutex> lock(mutex_);
-            vterm_input_write(vt_, pending.data(), pending.size() - keep);
-            pending.erase(0, pending.size() - keep);
+            if (linkRate_ > 0) {
+                std::lock_guard<std::mutex> lock(linkMutex_);
+                inLink_.append(buffer, static_cast<std::size_t>(n));
+            } else {
+                feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+            }
+        }
+    }
+    void feed(std::string_view bytes) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // libvterm (0.1) can draw a character whose bytes arrive in two
+        // writes into the wrong cell, which a busy machine's reads make
+        // happen now and then; a real terminal puts them together. So it
+        // gets whole characters only.
+        unfinished_ += bytes;
+        const std::size_t keep = unfinishedCharacter(unfinished_);
+        vterm_input_write(vt_, unfinished_.data(), unfinished_.size() - keep);
+        unfinished_.erase(0, unfinished_.size() - keep);
+        // Frames counted across the pieces the bytes come in.
+        static constexpr std::string_view kBegin = "\x1b[?2026h";
+        const std::string seen = tail_ + std::string(bytes);
+        for (std::size_t at = seen.find(kBegin); at != std::string::npos;
+             at = seen.find(kBegin, at + 1))
+            ++frames_;
+        tail_ = seen.substr(seen.size() - std::min(seen.size(), kBegin.size() - 1));
+        fed_ += static_cast<long>(bytes.size());
+    }
+    void linkLoop() {
+        const auto start = std::chrono::steady_clock::now();
+        long sent = 0;
+        while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::string chunk;
+            {
+                std::lock_guard<std::mutex> lock(linkMutex_);
+                // The link idles when nothing is queued; it never bursts to
+                // make up for that.
+                if (inLink_.empty()) {
+                    sent = static_cast<long>(elapsed * static_cast<double>(linkRate_));
+                    continue;
+                }
+                const long allowed = static_cast<long>(elapsed * static_cast<double>(linkRate_));
+                const auto n = static_cast<std::size_t>(
+                    std::min<long>(allowed - sent, static_cast<long>(inLink_.size())));
+                if (n == 0) continue;
+                chunk = inLink_.substr(0, n);
+                inLink_.erase(0, n);
+                sent += static_cast<long>(n);
+            }
+            feed(chunk);
         }
     }
 
@@ -280,7 +331,15 @@ class VtermPty {
     int marks_ = 0;
     std::mutex mutex_;
     std::atomic<bool> stop_{false};
+    std::atomic<long> fed_{0};
+    std::atomic<long> frames_{0};
+    std::string tail_;
+    std::string unfinished_;  // the start of a UTF-8 character, for the next write
+    const long linkRate_;
+    std::mutex linkMutex_;
+    std::string inLink_;
     std::thread reader_;
+    std::thread link_;
 };
 
 }  // namespace testing_support

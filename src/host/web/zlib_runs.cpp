@@ -1,8 +1,8 @@
-#include "host/terminal/deflate.hpp"
+#include "host/web/zlib_runs.hpp"
 
 #include <cstdint>
 
-namespace host::terminal {
+namespace host::web {
 namespace {
 
 class BitWriter {
@@ -88,30 +88,4 @@ std::string zlibCompressRuns(std::string_view data) {
     return out;
 }
 
-std::string base64(std::string_view data) {
-    static constexpr char digits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((data.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < data.size(); i += 3) {
-        const std::uint32_t v = static_cast<std::uint8_t>(data[i]) << 16 |
-                                static_cast<std::uint8_t>(data[i + 1]) << 8 |
-                                static_cast<std::uint8_t>(data[i + 2]);
-        out += digits[v >> 18 & 63];
-        out += digits[v >> 12 & 63];
-        out += digits[v >> 6 & 63];
-        out += digits[v & 63];
-    }
-    if (i < data.size()) {
-        std::uint32_t v = static_cast<std::uint8_t>(data[i]) << 16;
-        if (i + 1 < data.size()) v |= static_cast<std::uint8_t>(data[i + 1]) << 8;
-        out += digits[v >> 18 & 63];
-        out += digits[v >> 12 & 63];
-        out += i + 1 < data.size() ? digits[v >> 6 & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-}  // namespace host::terminal
+}  // namespace host::web

@@ -1,0 +1,25 @@
+#include "app/fast_stars.hpp"
+
+namespace app::fast {
+
+// Built for the wider vector units too where the processor has them (the
+// results are the same bits: the same operations, rounded alike).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define STARFIELD_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define STARFIELD_VECTOR_CLONES
+#endif
+
+STARFIELD_VECTOR_CLONES
+void projectAxes(const Integer* direction, Integer centre, const Real* depth, int count,
+                 Integer* pixel) {
+    for (int i = 0; i < count; ++i) pixel[i] = projectAxis(direction[i], centre, depth[i]);
+}
+
+STARFIELD_VECTOR_CLONES
+void starColours(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
+                 Integer* colour) {
+    for (int i = 0; i < count; ++i) colour[i] = starColour(directionX[i], directionY[i], depth[i]);
+}
+
+}  // namespace app::fast

@@ -1,0 +1,140 @@
+#pragma once
+
+// The star computations of the frame in ordinary double arithmetic, for the
+// inputs where that gives exactly what the extended arithmetic gives. Each
+// function answers false where it cannot vouch for that, and the caller then
+// asks the extended arithmetic (which also raises any run-time error). They
+// never touch the x87 unit, so a run with NO87= stays off it.
+//
+// Only the projection needs a sweep for its proof: tests/app/fast_path_test
+// runs every input of its domain against the extended arithmetic. The other
+// proofs are short and stand beside their functions.
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "runtime/numeric/numeric.hpp"
+
+namespace app::fast {
+
+using numeric::Integer;
+using numeric::Real;
+
+// Double arithmetic is only ordinary double arithmetic when the compiler
+// evaluates it in double (not in the x87's registers, as on i386 without
+// SSE). Elsewhere the frame keeps to the extended arithmetic.
+inline constexpr bool kAvailable = FLT_EVAL_METHOD == 0;
+
+// x rounded to the nearest whole number, ties to even, for |x| < 2^51: the
+// sum's rounding does it, with no library call and no mode switch.
+inline double nearestEven(double x) {
+    constexpr double kShifter = 0x1.8p52;
+    return (x + kShifter) - kShifter;
+}
+
+// The domain of the projection's fast path, swept whole by the tests.
+inline constexpr int kProjectionDirectionLimit = 4096;  // |direction| at most this
+inline constexpr int kProjectionDepthLimit = 640;       // rounded depth 0 up to this
+
+// What the batches give where the fast path leaves a star to the extended
+// arithmetic: values that no answer can take. A pixel is at most 32767 from
+// 0; a colour is a root from 0 to 32767 plus 30, in 16 bits.
+inline constexpr Integer kLeftPixel = -32768;
+inline constexpr Integer kLeftColour = 0;
+
+// One axis of the projection: centre - (Zi^2 * u) / 203 on the low side of
+// the centre, (Zi^2 * u) / 203 + centre on the other, u being the stored
+// spread |direction - centre| / 200 and Zi the rounded depth. Written
+// without branches, as centre + Zi^2 * u' / 203 with u' the spread signed
+// by the side (negation commutes with every rounding here), so that a loop
+// over many stars becomes vector code.
+//
+// The spread is the Real nearest to the quotient on either path: the
+// quotient of an integer by 200 lies at least 1/400 of a Real's unit away
+// from every halfway point between two Reals (or is a Real), far beyond what
+// any of the roundings on the way can move it. Zi^2 * u is exact in double
+// (at most 44 bits). The rest is rounded differently from the extended
+// arithmetic, by less than 2^-40 here, which can only matter where the
+// result lies within a Real's unit of a halfway point between two integers:
+// there the stored Real decides the pixel. Such positions are left to the
+// extended arithmetic, except exact halves (common), which are recognised
+// exactly and go to the even pixel as the extended arithmetic sends them.
+inline Integer projectAxis(Integer direction, Integer centre, Real depth) {
+    const double zi = nearestEven(depth);
+    const int offCentre = direction - centre;
+    const double spread = static_cast<float>(offCentre * (1.0 / 200));
+    const double product = zi * zi * spread;
+    const double position = centre + product * (1.0 / 203);
+    const double whole = nearestEven(position);
+    const double offset = std::fabs(position - whole);
+    const bool clear = offset < 0.5 - (std::fabs(position) + 1) * 0x1p-22;
+    // Near a half, only an exact one is certain. Its distance from the
+    // centre is a multiple of 1/2 below 2^16, so 203 times it is exact, and
+    // so is the comparison.
+    const double half = whole + (position < whole ? -0.5 : 0.5);
+    const bool exactHalf = (half - centre) * 203 == product;
+    const double result = clear ? whole : nearestEven(half);
+    // Bitwise, so that nothing branches.
+    const bool ok = (direction >= -kProjectionDirectionLimit) &
+                    (direction <= kProjectionDirectionLimit) & (zi >= 0) &
+                    (zi <= kProjectionDepthLimit) & (clear | exactHalf) &
+                    (std::fabs(result) <= 32767);
+    return static_cast<Integer>(static_cast<int>(ok ? result : kLeftPixel));
+}
+
+// The star colour, or kLeftColour, for a depth that is a whole number (every
+// depth of the frame loop is one). The horizontal distance divided by 5 is
+// never a half and lies at least 1/10 away from one, so its nearest whole
+// number is the same on any path (a product with 0.2 included). The
+// radicands are then whole numbers, and the root of a whole number is never
+// a half: it is whole or irrational, and (h + 1/2)^2 is not whole. It lies at
+// least 1 / (8 sqrt(n) + 4) away from every half, and the one rounding of a
+// double root (or of the extended one), at most 2^-37 for the radicands below
+// 2^31 that give a root up to 32767, stays far inside that. A depth that is
+// not whole, a negative radicand (error 5 in the extended arithmetic) and a
+// root beyond 32767 (error 6) all come out as NaN or too large, and so left.
+inline Integer starColour(Integer directionX, Integer directionY, Real depth) {
+    const double z = nearestEven(depth) == depth ? depth : NAN;
+    const double horizontal = static_cast<Integer>(std::abs(directionX - 160));
+    const double d = nearestEven(horizontal * 0.2);
+    const double e = nearestEven(std::sqrt(d * d + (200 - z)));
+    const double vertical = static_cast<Integer>(std::abs(directionY - 100));
+    const double r = nearestEven(std::sqrt(e * e + vertical * vertical));
+    return static_cast<Integer>(static_cast<int>(r <= 32767 ? r + 30 : kLeftColour));
+}
+
+// Many stars at once, in the order of the arrays, with kLeftPixel or
+// kLeftColour where the extended arithmetic must answer. Vector code where
+// the processor has it.
+void projectAxes(const Integer* direction, Integer centre, const Real* depth, int count,
+                 Integer* pixel);
+void starColours(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
+                 Integer* colour);
+
+// A spawn direction, r * scale + offset rounded to an Integer, for a draw r
+// of the generator (a multiple of 2^-24 in [0, 1)) and a scale and offset
+// that are whole numbers below 2^13, the scale with at most ten significant
+// bits: the product then has at most 34 significant bits, the sum none below
+// 2^-24 and none above 2^13, so both are exact in double as in the extended
+// format, and the one rounding to an Integer is the same.
+inline bool spawnDirection(Real r, double scale, double offset, Integer& direction) {
+    const double units = static_cast<double>(r) * 0x1p24;
+    if (!(units >= 0 && units < 0x1p24) || nearestEven(units) != units) return false;
+    direction = static_cast<Integer>(nearestEven(r * scale + offset));
+    return true;
+}
+
+// The depth advanced by one. The sum of two Reals is exact in the extended
+// format unless their exponents lie more than 40 apart, and then the smaller
+// is too small to bring the sum near a halfway point between two Reals; so
+// the extended sum stored as a Real is the Real sum, which cannot overflow
+// for a finite depth.
+inline bool advanced(Real depth, Real& next) {
+    if (!std::isfinite(depth)) return false;
+    next = depth + 1.0f;
+    return true;
+}
+
+}  // namespace app::fast

@@ -1,0 +1,268 @@
+// The frame's fast path against the extended arithmetic over every input of
+// its domain: wherever it gives an answer, that answer is the extended one.
+// The number of inputs it leaves to the extended arithmetic is reported.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/fast_stars.hpp"
+#include "app/starfield.hpp"
+#include "pc/pc.hpp"
+#include "support/machine.hpp"
+#include "support/star_domain.hpp"
+
+namespace {
+
+using app::Integer;
+using app::Real;
+using Ext = numeric::DefaultExt;
+
+// What one input gave: the fast path agreed, left it, or disagreed.
+enum class Verdict { agreed, left, differed };
+
+struct Tally {
+    std::atomic<std::int64_t> agreed{0}, left{0}, differed{0};
+};
+
+// Runs judge(i) for every i in [0, count) over all cores; reports the first
+// inputs that differ, and the fallbacks.
+void sweep(const char* what, std::int64_t count, const std::function<Verdict(std::int64_t)>& judge,
+           const std::function<std::string(std::int64_t)>& describe) {
+    if (!app::fast::kAvailable) GTEST_SKIP() << "no double arithmetic for the fast path";
+    Tally tally;
+    std::atomic<int> reported{0};
+    const auto workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            std::int64_t agreed = 0, left = 0, differed = 0;
+            for (std::int64_t i = w; i < count; i += workers) {
+                switch (judge(i)) {
+                    case Verdict::agreed:
+                        ++agreed;
+                        break;
+                    case Verdict::left:
+                        ++left;
+                        break;
+                    case Verdict::differed:
+                        ++differed;
+                        if (reported++ < 10) ADD_FAILURE() << what << ": " << describe(i);
+                        break;
+                }
+            }
+            tally.agreed += agreed;
+            tally.left += left;
+            tally.differed += differed;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(tally.differed.load(), 0) << what;
+    EXPECT_EQ(tally.agreed + tally.left + tally.differed, count);
+    std::printf("%s: %lld inputs, %lld left to the extended arithmetic\n", what,
+                static_cast<long long>(count), static_cast<long long>(tally.left.load()));
+    testing::Test::RecordProperty(std::string(what) + " fallbacks", std::to_string(tally.left));
+}
+
+// The extended outcome: its value, or the run-time error's number past the
+// Integer range.
+template <typename Compute>
+std::int32_t extendedOutcome(const Compute& compute) {
+    try {
+        return compute();
+    } catch (const runtime::RuntimeError& e) {
+        return (1 << 20) + e.number;
+    }
+}
+
+template <typename Extended>
+Verdict judge(Integer fast, Integer left, const Extended& extended) {
+    if (fast == left) return Verdict::left;
+    return extendedOutcome(extended) == fast ? Verdict::agreed : Verdict::differed;
+}
+
+TEST(FastPath, EveryProjectionInput) {
+    // The projection takes the depth only through its nearest whole number,
+    // and so does its fast path, so the whole depths stand for all depths.
+    // The other axis stays at the centre, where it needs no rounding.
+    constexpr int kDirections = 2 * app::fast::kProjectionDirectionLimit + 1;
+    constexpr int kDepths = app::fast::kProjectionDepthLimit + 1;
+    constexpr std::int64_t kPerAxis = std::int64_t{kDirections} * kDepths;
+    struct Input {
+        bool x;
+        Integer direction;
+        Real depth;
+    };
+    const auto input = [](std::int64_t i) {
+        const std::int64_t j = i % kPerAxis;
+        return Input{i < kPerAxis,
+                     static_cast<Integer>(j / kDepths - app::fast::kProjectionDirectionLimit),
+                     static_cast<Real>(j % kDepths)};
+    };
+    sweep(
+        "projection", 2 * kPerAxis,
+        [&](std::int64_t i) {
+            const Input in = input(i);
+            return judge(app::fast::projectAxis(in.direction, in.x ? 160 : 100, in.depth),
+                         app::fast::kLeftPixel, [&] {
+                             return in.x ? app::project<Ext>(in.direction, 100, in.depth).x
+                                         : app::project<Ext>(160, in.direction, in.depth).y;
+                         });
+        },
+        [&](std::int64_t i) {
+            const Input in = input(i);
+            return std::string(in.x ? "x " : "y ") + std::to_string(in.direction) + " at depth " +
+                   std::to_string(in.depth);
+        });
+}
+
+using testing_support::kDepths;
+using testing_support::kShallowest;
+using testing_support::kX;
+using testing_support::kY;
+
+// A direction of the program's domain as an Integer.
+Integer xAt(std::int64_t k) {
+    return static_cast<Integer>(kX.at(k));
+}
+Integer yAt(std::int64_t k) {
+    return static_cast<Integer>(kY.at(k));
+}
+
+TEST(FastPath, EveryColourInput) {
+    // In two steps as the colour goes: e from the x direction and the depth
+    // (shown on its own with y at the centre row, where the colour is
+    // e + 30), then every e that gives against every y direction.
+    const auto colourJudge = [](Integer x, Integer y, Real depth) {
+        return judge(app::fast::starColour(x, y, depth), app::fast::kLeftColour,
+                     [&] { return app::starColour<Ext>(x, y, depth); });
+    };
+    const std::int64_t firstCount = std::int64_t{kX.size()} * kDepths;
+    sweep(
+        "colour, first step", firstCount,
+        [&](std::int64_t i) {
+            return colourJudge(xAt(i / kDepths), 100, static_cast<Real>(kShallowest + i % kDepths));
+        },
+        [&](std::int64_t i) {
+            return "x " + std::to_string(xAt(i / kDepths)) + " at depth " +
+                   std::to_string(kShallowest + i % kDepths);
+        });
+
+    std::vector<std::pair<Integer, Real>> pairForE(1000, {0, -1.0f});
+    for (std::int64_t i = 0; i < firstCount; ++i) {
+        const Integer x = xAt(i / kDepths);
+        const auto depth = static_cast<Real>(kShallowest + i % kDepths);
+        const int e = app::starColour<Ext>(x, 100, depth) - 30;
+        ASSERT_LT(e, 1000);
+        if (pairForE[static_cast<std::size_t>(e)].second < 0)
+            pairForE[static_cast<std::size_t>(e)] = {x, depth};
+    }
+    std::erase_if(pairForE, [](const auto& p) { return p.second < 0; });
+    ASSERT_GT(pairForE.size(), 700u);
+    sweep(
+        "colour, second step", static_cast<std::int64_t>(pairForE.size()) * kY.size(),
+        [&](std::int64_t i) {
+            const auto [x, depth] = pairForE[static_cast<std::size_t>(i / kY.size())];
+            return colourJudge(x, yAt(i % kY.size()), depth);
+        },
+        [&](std::int64_t i) {
+            const auto [x, depth] = pairForE[static_cast<std::size_t>(i / kY.size())];
+            return "x " + std::to_string(x) + ", y " + std::to_string(yAt(i % kY.size())) +
+                   " at depth " + std::to_string(depth);
+        });
+}
+
+TEST(FastPath, EverySpawnDraw) {
+    // Every value of the generator, into either direction's formula.
+    sweep(
+        "spawn", std::int64_t{1} << 25,
+        [](std::int64_t i) {
+            const Real r = static_cast<Real>(i >> 1) * 0x1p-24f;
+            const bool x = (i & 1) == 0;
+            const Real scale = x ? 7800.0f : 4600.0f;
+            const Real offset = x ? -3900.0f : -2300.0f;
+            Integer direction = 0;
+            if (!app::fast::spawnDirection(r, scale, offset, direction)) return Verdict::left;
+            return extendedOutcome([&] {
+                       return numeric::roundToInt(numeric::load<Ext>(r) *
+                                                      numeric::load<Ext>(scale) +
+                                                  numeric::load<Ext>(offset));
+                   }) == direction
+                       ? Verdict::agreed
+                       : Verdict::differed;
+        },
+        [](std::int64_t i) { return "draw " + std::to_string(i >> 1); });
+}
+
+TEST(FastPath, AdvancedDepthsOfEveryMagnitude) {
+    // Not only the frame loop's whole depths: random bit patterns, so every
+    // exponent and fraction meets the one-step sum.
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    int checked = 0;
+    for (int n = 0; n < 1 << 20; ++n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const auto bits = static_cast<std::uint32_t>(state >> 32);
+        Real depth = 0;
+        std::memcpy(&depth, &bits, sizeof depth);
+        Real next = 0;
+        if (!app::fast::advanced(depth, next)) {
+            ASSERT_FALSE(std::isfinite(depth));
+            continue;
+        }
+        const Real extended =
+            numeric::storeReal(numeric::load<Ext>(depth) + numeric::load<Ext>(1.0f));
+        ASSERT_EQ(std::memcmp(&next, &extended, sizeof next), 0) << depth;
+        ++checked;
+    }
+    EXPECT_GT(checked, 1 << 19);
+}
+
+// Whole animations, frame by frame as the program draws them, on the fast
+// path (with either arithmetic behind it) and all in the extended
+// arithmetic: the same pictures, palette and generator state at the end.
+struct Animation {
+    std::array<std::uint8_t, pc::kPictureBytes> picture{};
+    std::array<pc::Rgb6, 256> palette{};
+    std::uint32_t randomState = 0;
+    friend bool operator==(const Animation&, const Animation&) = default;
+};
+
+template <typename Fallback>
+Animation animate(Integer starCount, int frames, bool extended) {
+    testing_support::AttachedPc m;
+    m.rt.setScreenMode(13);
+    app::StarTable stars;
+    app::setUpAnimation<Fallback>(m.rt, stars, starCount);
+    const auto lastIndex = static_cast<Integer>(starCount - 1);
+    for (int f = 0; f < frames; ++f) {
+        if (extended)
+            app::drawFrameExtended<Fallback>(m.rt, stars, lastIndex);
+        else
+            app::drawFrame<Fallback>(m.rt, stars, lastIndex);
+    }
+    return {m.pc.vga.picture, m.pc.vga.palette, m.rt.random().state()};
+}
+
+class WholeRuns : public testing::TestWithParam<int> {};
+
+TEST_P(WholeRuns, FastFramesMatchExtendedFrames) {
+    const auto stars = static_cast<Integer>(GetParam());
+    constexpr int kFrames = 5000;
+    const Animation extended = animate<Ext>(stars, kFrames, true);
+    EXPECT_TRUE(animate<Ext>(stars, kFrames, false) == extended);
+    if constexpr (!numeric::isSoftware<Ext>) {
+        EXPECT_TRUE(animate<numeric::SoftwareExt>(stars, kFrames, false) == extended) << "NO87=";
+    }
+    EXPECT_NE(extended.randomState, runtime::kRandomStartState);
+}
+INSTANTIATE_TEST_SUITE_P(Stars, WholeRuns, testing::Values(1, 666, 1760));
+
+}  // namespace

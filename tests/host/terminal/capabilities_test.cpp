@@ -1,0 +1,70 @@
+// What the terminal host makes of the terminal's answers and the environment.
+#include "host/terminal/capabilities.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace host::terminal;
+
+TEST(Capabilities, InsideAMultiplexerTheKittyQueryIsLeftOut) {
+    // tmux and screen would take it for the window's title.
+    const std::string kittyQuery = "\x1b_G";
+    Environment plain, tmux, screen;
+    tmux.insideTmux = true;
+    screen.insideScreen = true;
+    EXPECT_NE(probeQueries(Dialect::xterm, plain).find(kittyQuery), std::string::npos);
+    for (const Environment& e : {tmux, screen}) {
+        const std::string queries = probeQueries(Dialect::xterm, e);
+        EXPECT_EQ(queries.find(kittyQuery), std::string::npos);
+        EXPECT_EQ(queries.substr(queries.size() - 3), "\x1b[c");  // still the last question
+    }
+}
+
+TEST(Capabilities, TheChoiceOfPictureAndColours) {
+    struct Case {
+        TerminalGraphics choice;
+        bool kittyAnswer, directAnswer, noColour;
+        PictureMethod method;
+        ColourDepth depth;
+    };
+    using G = TerminalGraphics;
+    using M = PictureMethod;
+    using D = ColourDepth;
+    const Case cases[] = {
+        {G::automatic, true, false, false, M::kitty, D::direct},
+        {G::automatic, false, true, false, M::cellsForSize, D::direct},
+        {G::automatic, false, false, true, M::cellsForSize, D::indexed256},
+        {G::braille, true, true, false, M::braille, D::direct},
+        {G::sextant, false, false, false, M::sextants, D::indexed256},
+        {G::halfblock, false, false, false, M::halfBlocks, D::direct},
+        {G::colour256, true, true, false, M::halfBlocks, D::indexed256},
+    };
+    for (const Case& c : cases) {
+        Answers a;
+        a.deviceAttributes = true;
+        a.kittyGraphics = c.kittyAnswer;
+        a.directColour = c.directAnswer;
+        Environment e;
+        e.term = "xterm-256color";
+        e.noColour = c.noColour;
+        const Capabilities got = decideCapabilities(a, e, c.choice);
+        EXPECT_EQ(got.method, c.method) << static_cast<int>(c.choice);
+        EXPECT_EQ(got.depth, c.depth) << static_cast<int>(c.choice);
+        EXPECT_EQ(got.plainText, c.noColour);
+        EXPECT_TRUE(got.answersRequests);
+    }
+    EXPECT_FALSE(decideCapabilities(Answers{}, Environment{}, G::automatic).answersRequests);
+}
+
+TEST(Capabilities, BrailleUntilHalfBlocksKeepStarsApart) {
+    // 80x25 and 100x30 terminals: half blocks of 4 or more pixels would
+    // light half the cells. From 50 rows of the picture they are small
+    // enough.
+    EXPECT_EQ(cellsFor(pictureBox(80, 25, 0.5)), PictureMethod::braille);
+    EXPECT_EQ(cellsFor(pictureBox(100, 30, 0.5)), PictureMethod::braille);
+    EXPECT_EQ(cellsFor(pictureBox(160, 50, 0.5)), PictureMethod::halfBlocks);
+    EXPECT_EQ(cellsFor(pictureBox(200, 60, 0.5)), PictureMethod::halfBlocks);
+}
+
+}  // namespace
