@@ -143,12 +143,10 @@ void install(int sig, void (*handler)(int), int flags) {
 void installSignalHandlers(int fd, const termios& saved, std::string_view leaveBytes) {
     // The handlers read this state, so the signals they handle wait until
     // it is whole again; one arriving meanwhile then finds the new state.
-    sigset_t handled;
+    sigset_t all;
     sigset_t before;
-    sigemptyset(&handled);
-    for (const int sig : kTerminating) sigaddset(&handled, sig);
-    sigaddset(&handled, SIGTSTP);
-    pthread_sigmask(SIG_BLOCK, &handled, &before);
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     gSaved = saved;
     gLeaveLength = std::min(leaveBytes.size(), sizeof gLeave);
     std::memcpy(gLeave, leaveBytes.data(), gLeaveLength);
