@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Figures of the window under a virtual X server (software rendering, as on
-# a machine without a graphics processor):
+# Figures of the window under a virtual X server with SDL's software
+# renderer (as on a machine without a graphics processor):
 #   - the time from starting the program to the prompt being on the screen;
-#   - the CPU use of the whole process while the animation of 1760 stars
-#     runs paced at 70 frames a second, over 10 seconds.
-# Usage: bash bench/window_bench.sh build/release/starfield build/release/tests/host/window/x_probe
+#   - the CPU use of the whole process while idle at the prompt;
+#   - the CPU use while the animation of 1760 stars runs paced at 70 frames a
+#     second, against the baseline program (a window that only uploads and
+#     scales a 320x200 texture to the same size each frame), measured in
+#     turns in the same run.
+# Each CPU figure is the median of 5 runs of 10 seconds: utime+stime from
+# /proc over the wall time.
+# Usage: bash bench/window_bench.sh build/release/starfield \
+#          build/release/tests/host/window/x_probe build/release/bench/window_baseline
 set -u
 bin=$(realpath "$1")
 probe=$(realpath "$2")
+baseline=$(realpath "$3")
+export SDL_RENDER_DRIVER=software
 dir=$(mktemp -d)
 xvfb=
 cleanup() {
@@ -44,17 +52,61 @@ sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
 echo "start to prompt on screen (ms, 5 runs, sorted): $sorted"
 
 hz=$(getconf CLK_TCK)
-"$bin" --display=window --keys='1760\r' >/dev/null 2>&1 &
-pid=$!
-sleep 2
-read -r u0 s0 < <(awk '{print $14, $15}' "/proc/$pid/stat")
-t0=$(now)
-sleep 10
-read -r u1 s1 < <(awk '{print $14, $15}' "/proc/$pid/stat")
-t1=$(now)
-window=$(xdotool search --onlyvisible --name '^starfield$' | head -n1)
-geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')
-"$probe" close "$window"
-wait "$pid"
-echo "CPU of the whole process, 1760 stars at 70 fps in a ${geometry} window over 10 s:" \
-  "$(awk -v t=$((u1 + s1 - u0 - s0)) -v hz="$hz" -v ns=$((t1 - t0)) 'BEGIN {printf "%.1f%%", 100 * t / hz / (ns / 1e9)}')"
+# CPU use of process $1 over $2 seconds, in percent of a core.
+cpu_of() {
+  local pid=$1 seconds=$2 u0 s0 u1 s1 t0 t1
+  read -r u0 s0 < <(awk '{print $14, $15}' "/proc/$pid/stat")
+  t0=$(now)
+  sleep "$seconds"
+  read -r u1 s1 < <(awk '{print $14, $15}' "/proc/$pid/stat")
+  t1=$(now)
+  awk -v t=$((u1 + s1 - u0 - s0)) -v hz="$hz" -v ns=$((t1 - t0)) 'BEGIN {printf "%.2f", 100 * t / hz / (ns / 1e9)}'
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+wait_window() {
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+idle=()
+ours=()
+base=()
+geometry=
+for run in 1 2 3 4 5; do
+  # Idle at the prompt, started from a terminal.
+  script -qfec "$(printf '%q ' "$bin" --display=window)" /dev/null </dev/null >/dev/null 2>&1 &
+  pid=$!
+  wait_window '^starfield$'
+  sleep 1
+  starfield=$(pgrep -P "$(pgrep -P "$pid" | head -n1)" | head -n1)
+  [ -n "$starfield" ] || starfield=$(pgrep -P "$pid" | head -n1)
+  idle+=("$(cpu_of "$starfield" 10)")
+  "$probe" close "$window"
+  wait "$pid"
+
+  "$bin" --display=window --keys='1760\r' >/dev/null 2>&1 &
+  pid=$!
+  wait_window '^starfield$'
+  geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')
+  sleep 2
+  ours+=("$(cpu_of "$pid" 10)")
+  "$probe" close "$window"
+  wait "$pid"
+
+  "$baseline" "${geometry%x*}" "${geometry#*x}" &
+  pid=$!
+  wait_window '^window baseline$'
+  sleep 2
+  base+=("$(cpu_of "$pid" 10)")
+  "$probe" close "$window"
+  wait "$pid"
+done
+echo "CPU idle at the prompt (% of a core, 5 runs): ${idle[*]}; median $(median "${idle[@]}")"
+echo "CPU with 1760 stars at 70 fps in a $geometry window (% of a core, 5 runs):"
+echo "  starfield: ${ours[*]}; median $(median "${ours[@]}")"
+echo "  baseline:  ${base[*]}; median $(median "${base[@]}")"
+awk -v a="$(median "${ours[@]}")" -v b="$(median "${base[@]}")" 'BEGIN {printf "  ratio of the medians: %.2f\n", a / b}'

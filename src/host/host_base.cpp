@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "host/final_screen.hpp"
 #include "host/png_writer.hpp"
 #include "host/stop_signals.hpp"
 #include "pc/pc.hpp"
@@ -72,6 +73,23 @@ Result<void> HostBase::writeOutputs() {
         if (const Result<void> finished = recorder_->finish(); !finished) note(finished.error());
     if (!problems.empty()) return failure(problems);
     return {};
+}
+
+void HostBase::reportProblemsTo(std::function<void(const Error&)> report) {
+    report_ = std::move(report);
+    for (const Error& error : unreported_) report_(error);
+    unreported_.clear();
+}
+
+void HostBase::reportProblem(const Error& error) {
+    if (report_)
+        report_(error);
+    else
+        unreported_.push_back(error);
+}
+
+std::string HostBase::lastTextScreen(const pc::Vga& vga) const {
+    return finalScreenText(vga);
 }
 
 bool HeadlessHost::waitForKey(pc::Pc& pc) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/gif_recorder.hpp"
 #include "host/result.hpp"
@@ -60,8 +61,8 @@ class HostBase : public pc::Host {
     Result<void> writeOutputs();
 
     // Where the problems go that do not end the run (a screenshot the window
-    // could not save); without a place to go they are dropped.
-    void reportProblemsTo(std::function<void(const Error&)> report) { report_ = std::move(report); }
+    // could not save); those met before there was a place are sent now.
+    void reportProblemsTo(std::function<void(const Error&)> report);
 
     // After the run: gives the screen back (closes the window, restores the
     // terminal). Called once, before the launcher prints the final text.
@@ -71,15 +72,25 @@ class HostBase : public pc::Host {
     // screen is worth repeating on the terminal).
     virtual bool showsDisplay() const { return false; }
 
+    // After the run, for a program started without a terminal: keeps the
+    // last screen on show until the user is done with it.
+    virtual void holdEndScreen(pc::Pc&) {}
+
+    // The last text screen shown, as lines for the terminal the program was
+    // started from (see finalScreenText).
+    virtual std::string lastTextScreen(const pc::Vga& vga) const;
+
+    // Why the display was lost during the run (the window's X server went
+    // away, say), if it was.
+    virtual Result<void> displayKept() const { return {}; }
+
   protected:
     // Shows the frame that has just been drawn.
     virtual void presentFrame(pc::Pc&) {}
     // The time between that and the next frame.
     virtual void waitForNextFrame(pc::Pc&) { pacer_.wait(); }
 
-    void reportProblem(const Error& error) const {
-        if (report_) report_(error);
-    }
+    void reportProblem(const Error& error);
 
     FramePacer pacer_;
 
@@ -91,6 +102,7 @@ class HostBase : public pc::Host {
     std::array<pc::Rgb6, 256> snapshotPalette_{};
     std::unique_ptr<GifRecorder> recorder_;
     std::function<void(const Error&)> report_;
+    std::vector<Error> unreported_;
 };
 
 // No display at all: the typed-ahead keys are the whole keyboard.

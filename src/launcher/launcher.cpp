@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +16,6 @@
 #include <string_view>
 
 #include "app/starfield.hpp"
-#include "host/final_screen.hpp"
 #include "host/host_base.hpp"
 #include "host/stop_signals.hpp"
 #include "host/terminal/terminal_host.hpp"
@@ -146,12 +146,26 @@ bool controllingTerminal() {
     return true;
 }
 
+// Standard output is the terminal the program was started from (not a file,
+// a pipe, or some other terminal): the terminal of this session.
+bool stdoutIsControllingTerminal() {
+    if (!::isatty(STDOUT_FILENO)) return false;
+    const pid_t session = ::tcgetsid(STDOUT_FILENO);
+    return session != -1 && session == ::getsid(0);
+}
+
+// Statuses of the launcher's own (the program's are 0 and error numbers).
+constexpr int kBadOption = 2;
+constexpr int kDisplayLost = 3;
+constexpr int kNoDisplay = 255;
+
 // The host for the chosen display; for auto the first that can be had.
 Result<std::unique_ptr<HostBase>> makeHost(const Options& options, const RunSettings& settings) {
     const DisplayChoice choice = options.display;
     if (choice == DisplayChoice::window ||
         (choice == DisplayChoice::automatic && graphicalSession())) {
-        const window::WindowSettings window{options.scale, options.fullscreen, options.aspect};
+        const window::WindowSettings window{options.scale, options.fullscreen, options.aspect,
+                                            options.mute};
         auto host = window::createWindowHost(window, settings);
         if (host) return host;
         if (choice == DisplayChoice::window)
@@ -159,7 +173,7 @@ Result<std::unique_ptr<HostBase>> makeHost(const Options& options, const RunSett
     }
     if (choice == DisplayChoice::terminal ||
         (choice == DisplayChoice::automatic && controllingTerminal())) {
-        const terminal::TerminalSettings terminal{options.terminalGraphics};
+        const terminal::TerminalSettings terminal{options.terminalGraphics, options.mute};
         auto host = terminal::createTerminalHost(terminal, settings);
         if (host) return host;
         if (choice == DisplayChoice::terminal)
@@ -179,12 +193,11 @@ int launchUnguarded(const std::vector<std::string>& args, char** environment) {
     const Result<Options> parsed = parseOptions(args);
     if (!parsed) {
         printError(parsed.error());
-        return 2;
+        return kBadOption;
     }
     const Options& options = *parsed;
     if (options.help || options.version) {
-        const std::string text =
-            options.help ? usageText() : "starfield " + versionText() + "\n";
+        const std::string text = options.help ? usageText() : "starfield " + versionText() + "\n";
         try {
             writeStandardOutput(text);
         } catch (const StreamFailure& failure) {
@@ -205,16 +218,20 @@ int launchUnguarded(const std::vector<std::string>& args, char** environment) {
     Result<std::unique_ptr<HostBase>> made = makeHost(options, settings);
     if (!made) {
         printError(made.error());
-        return 2;
+        return kNoDisplay;
     }
     const std::unique_ptr<HostBase> host = std::move(made).value();
     host->reportProblemsTo([](const Error& problem) { printError(problem.message); });
     if (!options.recordPath.empty()) host->recordTo(options.recordPath, options.fps);
 
     pc::Pc pc;
+    // A program started from a desktop has no terminal; whatever its
+    // standard output is (/dev/null, the journal, a log file), nobody reads
+    // it as the screen, so the window is where all its text goes.
+    const bool fromTerminal = controllingTerminal();
     if (host->showsDisplay()) {
         pc.dos.stdinIsConsole = options.keysGiven || !stdinIsRedirectedData();
-        pc.dos.stdoutIsConsole = ::isatty(STDOUT_FILENO);
+        pc.dos.stdoutIsConsole = !fromTerminal || stdoutIsControllingTerminal();
     } else {
         // Nothing shows the display, so text meant for it would be lost:
         // standard output gets it all. The keyboard is whatever --keys typed.
@@ -232,11 +249,19 @@ int launchUnguarded(const std::vector<std::string>& args, char** environment) {
     int status = 0;
     Interruption interruption;
     interruption.guard([&] { status = runtime.run(app::runStarfield); });
+    // The last text stayed on the original's screen. Without a terminal to
+    // repeat it on, the window keeps it until the user is done with it.
+    if (!fromTerminal && !interruption.happened()) host->holdEndScreen(pc);
+    const Result<void> kept = host->displayKept();
     host->shutdown(pc);
-    // The last text stayed on the original's screen; this one has just gone
-    // away, so it is repeated where the program was started.
-    if (host->showsDisplay() && pc.dos.stdoutIsConsole)
-        interruption.guard([&] { writeStandardOutput(finalScreenText(pc.vga)); });
+    // The screen has just gone away, so its text is repeated where the
+    // program was started.
+    if (fromTerminal && host->showsDisplay() && pc.dos.stdoutIsConsole)
+        interruption.guard([&] { writeStandardOutput(host->lastTextScreen(pc.vga)); });
+    if (!kept) {
+        printError(kept.error());
+        status = kDisplayLost;
+    }
     // Whatever ended the run, what it recorded so far is finished.
     const Result<void> written = host->writeOutputs();
     if (!written) printError(written.error());

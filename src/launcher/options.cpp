@@ -57,12 +57,21 @@ key ends the animation. The options choose only how the PC is presented.
                          pixels
   --terminal-graphics=auto|braille|sextant|halfblock|kitty|256
                          how a terminal shows the picture
+  --mute                 no beep: neither the window's sound nor the
+                         terminal's bell
   --help                 show this help and exit
   --version              show the version and exit
 
+Standard input is the keyboard unless it carries data (a pipe, a file, a
+socket). Standard output is the display when it is the terminal the program
+was started from; a window started without a terminal (from a desktop) is
+the display for all text wherever standard output goes.
+
 Exit status: 0 after a normal end or a break; the error's number after a
-run-time error report; 1 when standard output or input failed or a file could
-not be written; 2 for a bad option or a display that cannot be had; 255 for an
+run-time error report; 1 when standard output or input failed or a
+screenshot or recording cannot be written; 2 for a bad option; 3 when the
+window was lost during the run (its display went away, or another program
+destroyed it); 255 when the display asked for cannot be had, or for an
 internal error; 128 + N when signal N ended it (141 when the reader of
 standard output went away).
 )";
@@ -82,10 +91,11 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
             target = true;
             return std::nullopt;
         };
-        if (name == "--help" || name == "--version" || name == "--fullscreen") {
-            bool& target = name == "--help"      ? o.help
-                           : name == "--version" ? o.version
-                                                 : o.fullscreen;
+        if (name == "--help" || name == "--version" || name == "--fullscreen" || name == "--mute") {
+            bool& target = name == "--help"         ? o.help
+                           : name == "--version"    ? o.version
+                           : name == "--fullscreen" ? o.fullscreen
+                                                    : o.mute;
             if (auto error = flag(target)) return *error;
             continue;
         }

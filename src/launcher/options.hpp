@@ -26,6 +26,7 @@ struct Options {
     std::string recordPath;
     int scale = 0;  // 0: the host picks
     bool fullscreen = false;
+    bool mute = false;
     host::window::Aspect aspect = host::window::Aspect::fourThree;
     host::terminal::TerminalGraphics terminalGraphics = host::terminal::TerminalGraphics::automatic;
     bool help = false;

@@ -269,7 +269,7 @@ void TerminalHost::present(pc::Pc& pc) {
     // The bell is the terminal's; a burst of them rings a few times only.
     if (vga.bells != bellsRung_) {
         const unsigned n = vga.bells - bellsRung_;
-        bytes.append(n > 3 ? 3 : n, '\a');
+        if (!muted_) bytes.append(n > 3 ? 3 : n, '\a');
         bellsRung_ = vga.bells;
     }
 
@@ -401,8 +401,10 @@ Result<std::unique_ptr<TerminalHost>> createTerminalHostOn(const std::string& pa
         }
     }
     const Capabilities capabilities = decideCapabilities(answers, environment, terminal.graphics);
-    return std::make_unique<TerminalHost>(settings, std::move(device), capabilities,
-                                          std::move(decoder), dialect, std::move(early));
+    auto host = std::make_unique<TerminalHost>(settings, std::move(device), capabilities,
+                                               std::move(decoder), dialect, std::move(early));
+    if (terminal.mute) host->mute();
+    return host;
 }
 
 Result<std::unique_ptr<HostBase>> createTerminalHost(const TerminalSettings& terminal,

@@ -35,6 +35,9 @@ class TerminalHost : public HostBase {
     // all of it. False when that took longer than the time given.
     bool showNow(pc::Pc& pc, int milliseconds);
 
+    // The bell stays silent (--mute).
+    void mute() { muted_ = true; }
+
   protected:
     void presentFrame(pc::Pc& pc) override;
     void waitForNextFrame(pc::Pc& pc) override;
@@ -78,6 +81,7 @@ class TerminalHost : public HostBase {
     ColourDepth shownDepth_ = ColourDepth::direct;
     std::chrono::steady_clock::time_point lastInput_{};
     unsigned bellsRung_ = 0;
+    bool muted_ = false;
     int unanswered_ = 0;  // frames sent whose answer has not come back
     std::chrono::steady_clock::time_point askedAt_{};
     bool behind_ = false;  // a picture is waiting for the terminal

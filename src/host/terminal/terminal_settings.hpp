@@ -9,6 +9,7 @@ enum class TerminalGraphics { automatic, braille, sextant, halfblock, kitty, col
 // What the terminal host is started with.
 struct TerminalSettings {
     TerminalGraphics graphics = TerminalGraphics::automatic;
+    bool mute = false;  // no bell
 };
 
 }  // namespace host::terminal

@@ -33,4 +33,17 @@ Layout layoutFor(int outputWidth, int outputHeight, int frameWidth, int frameHei
     return layout;
 }
 
+WindowScale windowScale(int requested, int usableWidth, int usableHeight, int unitWidth,
+                        int unitHeight) {
+    constexpr int kLargest = 16;
+    if (usableWidth <= 0 || usableHeight <= 0) return {requested > 0 ? requested : 2, false};
+    if (requested > 0) {
+        const int fits = std::max(1, std::min(usableWidth / unitWidth, usableHeight / unitHeight));
+        return requested > fits ? WindowScale{fits, true} : WindowScale{requested, false};
+    }
+    const int roomy =
+        std::min(usableWidth * 9 / 10 / unitWidth, usableHeight * 9 / 10 / unitHeight);
+    return {std::clamp(roomy, 1, kLargest), false};
+}
+
 }  // namespace host::window

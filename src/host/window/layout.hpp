@@ -21,4 +21,15 @@ struct Layout {
 Layout layoutFor(int outputWidth, int outputHeight, int frameWidth, int frameHeight, int shapeWidth,
                  int shapeHeight);
 
+// The window's size in scale units (the picture at the shape it is shown
+// at) on a desktop whose usable area is `usableWidth` x `usableHeight` (0
+// when unknown). The scale asked for, as far as it fits; without one, the
+// largest that leaves a tenth of the area free, however large the screen.
+struct WindowScale {
+    int scale = 1;
+    bool reduced = false;  // the scale asked for did not fit
+};
+WindowScale windowScale(int requested, int usableWidth, int usableHeight, int unitWidth,
+                        int unitHeight);
+
 }  // namespace host::window

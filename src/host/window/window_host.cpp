@@ -16,12 +16,16 @@
 #include <optional>
 #include <vector>
 
+#include "host/final_screen.hpp"
 #include "host/png_writer.hpp"
+#include "host/window/beeper.hpp"
 #include "host/window/display_frame.hpp"
 #include "host/window/layout.hpp"
+#include "host/window/quiet_standard_error.hpp"
 #include "host/window/sdl_keys.hpp"
 #include "host/window/sharp_scaler.hpp"
-#include "host/window/x11_socket.hpp"
+#include "host/window/window_icon.hpp"
+#include "host/window/x11_connection.hpp"
 #include "pc/pc.hpp"
 
 namespace host::window {
@@ -52,6 +56,29 @@ Result<std::string> claimScreenshotName() {
     return failure("no free screenshot name left in this folder");
 }
 
+// What a frame is composed from, to tell without composing it whether it
+// would come out as the one on show. Idle at the prompt, that is nearly
+// every time the window wakes up.
+struct ComposedFrom {
+    pc::Vga vga;
+    BlinkPhase blink;
+    bool valid = false;
+
+    bool same(const pc::Vga& now, BlinkPhase nowBlink) const {
+        return valid && blink.cursorOn == nowBlink.cursorOn && blink.textOn == nowBlink.textOn &&
+               vga.biosMode == now.biosMode && vga.columns == now.columns && vga.rows == now.rows &&
+               vga.cursorRow == now.cursorRow && vga.cursorColumn == now.cursorColumn &&
+               vga.cursorVisible == now.cursorVisible && vga.cursorShape == now.cursorShape &&
+               vga.text == now.text && vga.palette == now.palette &&
+               (now.isTextMode() || vga.picture == now.picture);
+    }
+    void take(const pc::Vga& now, BlinkPhase nowBlink) {
+        vga = now;
+        blink = nowBlink;
+        valid = true;
+    }
+};
+
 class WindowHost final : public HostBase {
   public:
     WindowHost(const RunSettings& settings, const WindowSettings& window)
@@ -59,7 +86,8 @@ class WindowHost final : public HostBase {
           aspect_(window.aspect),
           scale_(window.scale),
           fullscreen_(window.fullscreen),
-          start_(Clock::now()) {}
+          start_(Clock::now()),
+          beeper_(window.mute) {}
 
     ~WindowHost() override { close(); }
 
@@ -70,6 +98,9 @@ class WindowHost final : public HostBase {
     bool quitRequested() const override { return quit_; }
     void shutdown(pc::Pc&) override { close(); }
     bool showsDisplay() const override { return true; }
+    void holdEndScreen(pc::Pc& pc) override;
+    std::string lastTextScreen(const pc::Vga& vga) const override;
+    Result<void> displayKept() const override;
 
   protected:
     void presentFrame(pc::Pc& pc) override {
@@ -80,10 +111,14 @@ class WindowHost final : public HostBase {
     void close();
     void handle(const SDL_Event& event, pc::Pc& pc);
     void toggleFullscreen();
-    int defaultScale() const;
+    void notePointer(const SDL_Event& event);
+    void updatePointer();
+    void checkConnection();
+    void sleepUntilInput();
     bool presentDue() const;
     void show(const pc::Vga& vga, bool always);
     SDL_Texture* shownTexture(const Layout& layout);
+    bool showChangedRows(const Layout& layout);
     bool ensureTexture(SDL_Texture*& texture, int& width, int& height, int wantWidth,
                        int wantHeight, int access, SDL_ScaleMode mode);
     void saveScreenshot(const Rect& area);
@@ -109,11 +144,26 @@ class WindowHost final : public HostBase {
     Clock::time_point lastPresent_{};
 
     Frame frame_, shownFrame_;
+    Layout shownLayout_;
+    ComposedFrom composedFrom_;
     bool dirty_ = true;  // the window needs drawing even if the frame is unchanged
     bool quit_ = false;
     bool screenshotWanted_ = false;
     KeyTranslator keys_;
+
+    Beeper beeper_;
+    unsigned bellsSounded_ = 0;
+
+    // The pointer hides once it has been still for a while.
+    Clock::time_point pointerMoved_{};
+    bool pointerShown_ = true;
+
+    X11Loss lost_ = X11Loss::none;
+    std::string displayName_;
+    std::string lastText_;  // the last text screen shown, for the terminal
 };
+
+constexpr auto kPointerRest = std::chrono::seconds(1);
 
 // Whether a renderer's graphics library draws with the processor (as under
 // a virtual X server): then SDL's own software renderer costs less.
@@ -131,32 +181,6 @@ bool drawsInSoftware(SDL_Renderer* renderer) {
         if (std::strstr(name, software)) return true;
     return false;
 }
-
-// Libraries below SDL (the Wayland client, the graphics drivers) write their
-// complaints straight to standard error. While the window is being set up,
-// those go nowhere: the launcher tells the one thing that matters.
-class QuietStandardError {
-  public:
-    QuietStandardError() {
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-        if (null >= 0) ::close(null);
-    }
-    ~QuietStandardError() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-        }
-    }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-  private:
-    int saved_ = -1;
-};
 
 // Without a graphics device node, any graphics library can only draw in
 // software; asking it costs a tenth of a second for nothing.
@@ -185,14 +209,22 @@ Result<void> WindowHost::open() {
                        " cannot be reached (" + SDL_GetError() + ")");
     sdlStarted_ = true;
 
-    const int scale = scale_ > 0 ? scale_ : defaultScale();
-    const int width = kUnitWidth * scale;
-    const int height = (aspect_ == Aspect::square ? kUnitHeightSquare : kUnitHeight43) * scale;
+    const int unitHeight = aspect_ == Aspect::square ? kUnitHeightSquare : kUnitHeight43;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+    const WindowScale scale = windowScale(scale_, usable.w, usable.h, kUnitWidth, unitHeight);
+    if (scale.reduced)
+        reportProblem(failure("--scale=" + std::to_string(scale_) + " does not fit the screen (" +
+                              std::to_string(usable.w) + "x" + std::to_string(usable.h) +
+                              " usable); using --scale=" + std::to_string(scale.scale)));
+    const int width = kUnitWidth * scale.scale;
+    const int height = unitHeight * scale.scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     auto createWindow = [&] {
         window_ = SDL_CreateWindow("starfield", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    width, height, flags);
+        if (window_) setWindowIcon(window_);
         return window_ != nullptr;
     };
     if (!createWindow()) return failure(SDL_GetError());
@@ -229,8 +261,12 @@ Result<void> WindowHost::open() {
             std::chrono::duration<double>(1.0 / mode.refresh_rate));
     SDL_SetWindowMinimumSize(window_, kUnitWidth / 2, kUnitHeightSquare / 2);
     xConnection_ = x11SocketOf(window_);
+    watchX11(window_);
+    displayName_ = x11DisplayName();
 
     SDL_StartTextInput();
+    pointerMoved_ = Clock::now() - kPointerRest;
+    updatePointer();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
@@ -239,6 +275,16 @@ Result<void> WindowHost::open() {
 }
 
 void WindowHost::close() {
+    beeper_.close();
+    if (lost_ != X11Loss::none) {
+        // Every call on a broken connection fails, and closing it ends the
+        // process; taking down a window that is already gone waits for
+        // news of it that never comes. What SDL holds goes with the process.
+        renderer_ = nullptr;
+        window_ = nullptr;
+        sdlStarted_ = false;
+        return;
+    }
     if (stepTexture_) SDL_DestroyTexture(stepTexture_);
     if (frameTexture_) SDL_DestroyTexture(frameTexture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -246,17 +292,11 @@ void WindowHost::close() {
     stepTexture_ = frameTexture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    if (sdlStarted_) SDL_Quit();
+    if (sdlStarted_) {
+        SDL_Quit();
+        unwatchX11();
+    }
     sdlStarted_ = false;
-}
-
-int WindowHost::defaultScale() const {
-    // The largest whole scale that leaves room on the desktop, up to four.
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 2;
-    const int unitHeight = aspect_ == Aspect::square ? kUnitHeightSquare : kUnitHeight43;
-    const int fits = std::min(usable.w * 9 / 10 / kUnitWidth, usable.h * 9 / 10 / unitHeight);
-    return std::clamp(fits, 1, 4);
 }
 
 bool WindowHost::presentDue() const {
@@ -269,11 +309,36 @@ bool WindowHost::presentDue() const {
 }
 
 void WindowHost::pump(pc::Pc& pc) {
-    if (!window_) return;
+    if (!window_ || lost_ != X11Loss::none) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event, pc);
     keys_.endOfBatch(pc.keyboard);
+    checkConnection();
+    if (lost_ != X11Loss::none) return;
+    if (pc.vga.bells != bellsSounded_) beeper_.ring(pc.vga.bells - bellsSounded_);
+    bellsSounded_ = pc.vga.bells;
+    beeper_.settle();
+    updatePointer();
     if (screenshotWanted_) show(pc.vga, true);
+}
+
+void WindowHost::checkConnection() {
+    if (lost_ != X11Loss::none) return;
+    lost_ = x11Loss();
+    if (lost_ != X11Loss::none) quit_ = true;
+}
+
+void WindowHost::notePointer(const SDL_Event& event) {
+    if (event.type != SDL_MOUSEMOTION) return;
+    pointerMoved_ = Clock::now();
+    updatePointer();
+}
+
+void WindowHost::updatePointer() {
+    const bool shown = !fullscreen_ && Clock::now() - pointerMoved_ < kPointerRest;
+    if (shown == pointerShown_) return;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    pointerShown_ = shown;
 }
 
 bool WindowHost::waitForKey(pc::Pc& pc) {
@@ -283,32 +348,76 @@ bool WindowHost::waitForKey(pc::Pc& pc) {
         pump(pc);
         if (quit_ || !window_ || pc.keyboard.hasKey()) return true;
         show(pc.vga, false);
-        // Sleep until input comes or the cursor's blink changes: on the X
-        // server's socket where there is one, else a few milliseconds at a
-        // time. Not SDL_WaitEventTimeout: its wake-up message travels on a
-        // second X connection and can reach the server after the window the
-        // user closed is destroyed, and the X error that follows ends the
-        // process.
-        constexpr double blinkStep = 8.0 / 70.0;
-        const double now = seconds();
-        const double next = (std::floor(now / blinkStep) + 1) * blinkStep;
-        SDL_PumpEvents();  // drawing may have read events off the socket
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) continue;
-        const int untilBlink = static_cast<int>(std::ceil((next - now) * 1000.0)) + 1;
-        if (xConnection_ >= 0) {
-            pollfd x{xConnection_, POLLIN, 0};
-            ::poll(&x, 1, untilBlink);
-            continue;
-        }
-        for (double left = next - now; left > 0; left = next - seconds()) {
-            SDL_Delay(static_cast<Uint32>(std::clamp(std::ceil(left * 1000.0), 1.0, 5.0)));
-            SDL_PumpEvents();
-            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) break;
-        }
+        sleepUntilInput();
     }
 }
 
+void WindowHost::sleepUntilInput() {
+    // Sleep until input comes, the cursor's blink changes or the pointer is
+    // due to hide: on the X server's socket where there is one, else a few
+    // milliseconds at a time. Not SDL_WaitEventTimeout: its wake-up message
+    // travels on a second X connection and can reach the server after the
+    // window the user closed is destroyed, and the X error that follows
+    // ends the process.
+    constexpr double blinkStep = 8.0 / 70.0;
+    const double now = seconds();
+    double next = (std::floor(now / blinkStep) + 1) * blinkStep;
+    if (pointerShown_)
+        next = std::min(
+            next,
+            now +
+                std::chrono::duration<double>(pointerMoved_ + kPointerRest - Clock::now()).count());
+    SDL_PumpEvents();  // drawing may have read events off the socket
+    checkConnection();
+    if (lost_ != X11Loss::none || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    const int until = std::max(0, static_cast<int>(std::ceil((next - now) * 1000.0))) + 1;
+    if (xConnection_ >= 0) {
+        pollfd x{xConnection_, POLLIN, 0};
+        ::poll(&x, 1, until);
+        return;
+    }
+    for (double left = next - now; left > 0; left = next - seconds()) {
+        SDL_Delay(static_cast<Uint32>(std::clamp(std::ceil(left * 1000.0), 1.0, 5.0)));
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) break;
+    }
+}
+
+void WindowHost::holdEndScreen(pc::Pc& pc) {
+    if (quit_ || !window_) return;
+    // The end screen first, so that a title saying the program has ended
+    // never stands over the last frame of the animation.
+    show(pc.vga, true);
+    SDL_SetWindowTitle(window_, "starfield (ended)");
+    pc.keyboard.flush();
+    waitForKey(pc);
+}
+
+std::string WindowHost::lastTextScreen(const pc::Vga& vga) const {
+    std::string now = finalScreenText(vga);
+    return now.empty() ? lastText_ : now;
+}
+
+Result<void> WindowHost::displayKept() const {
+    const std::string display = displayName_.empty() ? "" : " " + displayName_;
+    switch (lost_) {
+        case X11Loss::none:
+            return {};
+        case X11Loss::serverGone:
+            return failure("the window's display" + display +
+                           " went away (the connection to its X server broke)");
+        case X11Loss::windowDestroyed:
+            return failure("another program destroyed the window");
+    }
+    return {};
+}
+
 void WindowHost::handle(const SDL_Event& event, pc::Pc& pc) {
+    if (event.type == SDL_SYSWMEVENT) {
+        noteX11Event(*event.syswm.msg);
+        return;
+    }
+    notePointer(event);
     KeyTranslator::Actions actions;
     keys_.feed(event, pc.keyboard, actions);
     if (actions.toggleFullscreen) toggleFullscreen();
@@ -333,6 +442,7 @@ void WindowHost::handle(const SDL_Event& event, pc::Pc& pc) {
 void WindowHost::toggleFullscreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    updatePointer();
     dirty_ = true;
 }
 
@@ -382,9 +492,15 @@ SDL_Texture* WindowHost::shownTexture(const Layout& layout) {
 }
 
 void WindowHost::show(const pc::Vga& vga, bool always) {
-    if (!renderer_) return;
-    composeFrame(vga, blinkPhaseAt(seconds()), frame_);
-    if (!always && !dirty_ && !screenshotWanted_ && frame_ == shownFrame_) return;
+    if (!renderer_ || lost_ != X11Loss::none) return;
+    const BlinkPhase blink = blinkPhaseAt(seconds());
+    const bool redraw = always || dirty_ || screenshotWanted_;
+    if (!redraw && composedFrom_.same(vga, blink)) return;
+    composeFrame(vga, blink, frame_);
+    composedFrom_.take(vga, blink);
+    if (!redraw && frame_ == shownFrame_) return;
+    if (vga.isTextMode())
+        if (std::string text = finalScreenText(vga); !text.empty()) lastText_ = std::move(text);
 
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
@@ -393,10 +509,16 @@ void WindowHost::show(const pc::Vga& vga, bool always) {
         layoutFor(outputWidth, outputHeight, frame_.width, frame_.height,
                   square ? frame_.squareWidth : 4, square ? frame_.squareHeight : 3);
     const SDL_Rect shown{layout.shown.x, layout.shown.y, layout.shown.width, layout.shown.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (SDL_Texture* texture = shownTexture(layout))
-        SDL_RenderCopy(renderer_, texture, nullptr, &shown);
+    if (dirty_ || screenshotWanted_ || !showChangedRows(layout)) {
+        // The bars beside the picture, if there are any.
+        if (layout.shown.width != outputWidth || layout.shown.height != outputHeight) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+        }
+        if (SDL_Texture* texture = shownTexture(layout))
+            SDL_RenderCopy(renderer_, texture, nullptr, &shown);
+    }
+    shownLayout_ = layout;
     if (screenshotWanted_) {
         screenshotWanted_ = false;
         saveScreenshot(layout.shown);
@@ -405,6 +527,38 @@ void WindowHost::show(const pc::Vga& vga, bool always) {
     lastPresent_ = Clock::now();
     std::swap(shownFrame_, frame_);
     dirty_ = false;
+}
+
+// Where the processor scales, a blinking cursor would otherwise cost the
+// whole window's scaling a few times a second: only the rows the change
+// reaches are scaled and drawn again, over what the window still shows.
+bool WindowHost::showChangedRows(const Layout& layout) {
+    if (!softwareScaling_ || !layout.smoothStep() || !stepTexture_ ||
+        stepTextureWidth_ != layout.shown.width || stepTextureHeight_ != layout.shown.height ||
+        !(layout.shown == shownLayout_.shown) || layout.stepWidth != shownLayout_.stepWidth ||
+        layout.stepHeight != shownLayout_.stepHeight || frame_.width != shownFrame_.width ||
+        frame_.height != shownFrame_.height)
+        return false;
+    const auto rowChanged = [&](int y) {
+        const auto at = static_cast<std::ptrdiff_t>(y) * frame_.width;
+        return !std::equal(frame_.pixels.begin() + at, frame_.pixels.begin() + at + frame_.width,
+                           shownFrame_.pixels.begin() + at);
+    };
+    int first = 0, last = frame_.height - 1;
+    while (first <= last && !rowChanged(first)) ++first;
+    while (last > first && !rowChanged(last)) --last;
+    if (first > last) return true;  // nothing to draw
+    const SharpScaler::Rows rows = scaler_.rowsReached(frame_, layout, first, last);
+    const SDL_Rect band{0, rows.first, layout.shown.width, rows.last - rows.first + 1};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(stepTexture_, &band, &pixels, &pitch) != 0) return false;
+    scaler_.scaleRows(frame_, layout, static_cast<std::uint32_t*>(pixels), pitch / 4, rows.first,
+                      rows.last);
+    SDL_UnlockTexture(stepTexture_);
+    const SDL_Rect target{layout.shown.x, layout.shown.y + band.y, band.w, band.h};
+    SDL_RenderCopy(renderer_, stepTexture_, &band, &target);
+    return true;
 }
 
 void WindowHost::saveScreenshot(const Rect& area) {

@@ -10,6 +10,7 @@ struct WindowSettings {
     int scale = 0;  // the window's size in multiples of the picture; 0: the host picks
     bool fullscreen = false;
     Aspect aspect = Aspect::fourThree;
+    bool mute = false;  // no beep
 };
 
 }  // namespace host::window

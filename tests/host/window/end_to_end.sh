@@ -1,30 +1,57 @@
 #!/usr/bin/env bash
 # The window end to end: the real binary in a virtual X server of this test's
-# own, started from a terminal (a pty from `script`) as a user would, typed at
-# with real X key events, and looked at through the X server.
+# own with a window manager, started from a terminal (a pty from `script`) or
+# as a desktop starts it, typed at with real X key events, and looked at
+# through the X server.
 set -u
 bin=$(realpath "$1")
 probe=$(realpath "$2")
+icon=$(realpath "$3")
 dir=$(mktemp -d)
-xvfb=
+servers=()
 cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  for p in "${servers[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
   rm -rf "$dir"
 }
 trap cleanup EXIT
 cd "$dir" || exit 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+unset WAYLAND_DISPLAY XAUTHORITY SDL_AUDIODRIVER
 
-# The server picks a free display number itself and tells it, so tests
-# running side by side never meet.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>display.txt 2>xvfb.log &
-xvfb=$!
-for _ in $(seq 100); do grep -q . display.txt 2>/dev/null && break; sleep 0.1; done
-number=$(head -n1 display.txt)
-[ -n "$number" ] || { echo "FAIL: Xvfb did not start: $(cat xvfb.log)"; exit 1; }
-export DISPLAY=":$number"
-unset WAYLAND_DISPLAY XAUTHORITY
+# Starts an X server of the given size with openbox on it and points DISPLAY
+# there; the server's process is in $xvfb. The server picks a free display
+# number itself and tells it, so tests running side by side never meet.
+start_x() {
+  local size=$1 log=xvfb-$1.log
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"display-$size.txt" 2>"$log" &
+  xvfb=$!
+  servers+=("$xvfb")
+  for _ in $(seq 100); do grep -q . "display-$size.txt" 2>/dev/null && break; sleep 0.1; done
+  local number
+  number=$(head -n1 "display-$size.txt")
+  [ -n "$number" ] || { echo "FAIL: Xvfb did not start: $(cat "$log")"; exit 1; }
+  export DISPLAY=":$number"
+  # Without its default key bindings, which take PrtSc for a screenshot tool.
+  [ -f openbox.xml ] || cat >openbox.xml <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <!-- (With no binding at all, openbox takes its default ones.) -->
+  <keyboard><keybind key="W-F12"><action name="Unfocus"/></keybind></keyboard>
+  <mouse/>
+</openbox_config>
+XML
+  openbox --config-file "$dir/openbox.xml" >"openbox-$size.log" 2>&1 &
+  servers+=("$!")
+  # The window manager is there once it has claimed the screen.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  echo "FAIL: openbox did not start: $(cat "openbox-$size.log")"
+  exit 1
+}
+start_x 1280x1024
 
 pid=
 window=
@@ -38,8 +65,9 @@ start() {
   [ -n "$window" ] && xdotool windowfocus --sync "$window"
 }
 # Waits up to 5 seconds for the run to end; its exit status is in $status.
+# Standard error must be empty unless a second argument says otherwise.
 finish() {
-  local name=$1
+  local name=$1 stderr=${2:-empty}
   status=timeout
   for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
@@ -48,7 +76,18 @@ finish() {
   fi
   wait "$pid"
   status=$?
-  [ -s "$name.err" ] && fail "$name: standard error: $(cat "$name.err")"
+  [ "$stderr" = empty ] && [ -s "$name.err" ] && fail "$name: standard error: $(cat "$name.err")"
+  return 0
+}
+# Waits up to 5 seconds for the probe's view of the pointer to be $1, moving
+# the pointer over the window first if $2 says so.
+pointer_becomes() {
+  for i in $(seq 50); do
+    [ "${2:-}" = moving ] && xdotool mousemove --window "$window" $((100 + i % 2)) 100
+    [ "$("$probe" pointer)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
 }
 # "lit grey coloured" pixel counts of a rectangle of a screenshot.
 count() { "$probe" stats "$@"; }
@@ -73,6 +112,9 @@ if [ -z "$window" ]; then
 else
   read -r width height < <("$probe" grab "$window" prompt.png)
   [ "$width" -eq $((height * 4 / 3)) ] || fail "the window is ${width}x$height, not 4:3"
+  # The icon is the program's own, as the build drew it.
+  [ "$("$probe" icon "$window" "$icon")" = "128x128 same" ] ||
+    fail "window icon: $("$probe" icon "$window" "$icon" 2>&1)"
   # The prompt on the top row of 25, nothing below it.
   row=$((height / 25))
   grab_until_lit prompt.png 0 0 "$width" "$row" || fail "no prompt on the top row"
@@ -80,6 +122,12 @@ else
   [ "$lit" -gt 200 ] && [ "$coloured" -eq 0 ] || fail "prompt row: $lit lit, $coloured coloured"
   read -r lit _ < <(count prompt.png 0 "$((row * 2))" "$width" "$((height - row * 2))")
   [ "$lit" -eq 0 ] || fail "$lit lit pixels below the prompt"
+
+  # The pointer shows while it moves over the window and hides when still.
+  pointer_becomes shown moving || fail "the pointer does not show while it moves"
+  pointer_becomes hidden || fail "the pointer does not hide when still"
+  # A beep (Up at the prompt) with no audio device: silent, and no message.
+  xdotool key Up
 
   xdotool key 1 0 0 Return
   sleep 1
@@ -159,8 +207,129 @@ status=$?
   fail "auto without a display: status $status, stderr $(cat auto.err)"
 DISPLAY=:9999 "$bin" --display=window --keys='0\r' </dev/null >window.out 2>window.err
 status=$?
-[ "$status" = 2 ] && [ "$(wc -l <window.err)" = 1 ] && grep -q 'cannot open a window' window.err ||
+[ "$status" = 255 ] && [ "$(wc -l <window.err)" = 1 ] &&
+  grep -q '^starfield: cannot open a window: the display :9999 cannot be reached' window.err ||
   fail "window without a display: status $status, stderr $(cat window.err)"
+env -u DISPLAY "$bin" --display=window --keys='0\r' </dev/null >window.out 2>window.err
+status=$?
+[ "$status" = 255 ] && [ "$(wc -l <window.err)" = 1 ] &&
+  grep -q '^starfield: cannot open a window: there is no graphical session' window.err ||
+  fail "window without DISPLAY: status $status, stderr $(cat window.err)"
+
+# Started from a desktop: no terminal, standard input and output /dev/null.
+# All the text is in the window, and the end stays there until a key.
+setsid -w "$bin" --display=window </dev/null >/dev/null 2>desktop.err &
+pid=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^starfield$' | head -n1)
+if [ -z "$window" ]; then
+  fail "desktop: no window appeared: $(cat desktop.err)"
+else
+  xdotool windowfocus --sync "$window"
+  read -r width height < <("$probe" grab "$window" desktop.png)
+  row=$((height / 25))
+  grab_until_lit desktop.png 0 0 "$width" "$row" || fail "desktop: no prompt"
+  xdotool type --delay 20 abc
+  xdotool key Return
+  grab_until_lit redo.png 0 "$((row * 2))" "$width" "$row" || fail "desktop: no Redo from start"
+  grab_until_lit redo.png 0 "$((row * 3))" "$width" "$row" || fail "desktop: no second prompt"
+  xdotool type --delay 20 100
+  xdotool key Return
+  grab_until_lit stars.png 0 "$((row * 5))" "$width" "$((height - row * 5))" ||
+    fail "desktop: no stars"
+  xdotool key x
+  timeout 10 xdotool search --sync --name '^starfield \(ended\)$' >/dev/null ||
+    fail "desktop: the title does not say the program has ended"
+  # The closing line alone (30 characters of 80) on the top row.
+  grab_until_lit end.png 0 0 "$width" "$row" || fail "desktop: no closing line"
+  read -r lit _ < <(count end.png 0 0 "$((width * 30 / 80))" "$row")
+  read -r right _ < <(count end.png "$((width * 31 / 80))" 0 "$width" "$height")
+  # Below it only the cursor, in the first cell of the next row.
+  read -r below _ < <(count end.png "$((width / 80))" "$row" "$width" "$row")
+  # (Rows are 28.8 pixels high here: the next row starts past the cursor's.)
+  read -r further _ < <(count end.png 0 "$(((height * 2 + 24) / 25))" "$width" "$height")
+  below=$((below + further))
+  [ "$lit" -gt 200 ] && [ "$right" -eq 0 ] && [ "$below" -eq 0 ] ||
+    fail "desktop: the end screen is not the closing line: $lit lit, $right to its right, $below below"
+  kill -0 "$pid" 2>/dev/null || fail "desktop: the window did not stay after the end"
+  xdotool key space
+  finish desktop
+  [ "$status" = 0 ] || fail "desktop: exit status $status"
+fi
+
+# Started from a terminal with standard output a file: the file gets the
+# console text, as on the original.
+script -qfec "$(printf '%q ' "$bin" --display=window --keys='abc\r0\r') >redirected.out 2>redirected.err" \
+  redirected.txt </dev/null >/dev/null 2>&1 &
+pid=$!
+finish redirected
+# (What is typed is echoed on the display, not into the file.)
+[ "$status" = 0 ] && grep -q 'Redo from start' redirected.out &&
+  [ "$(grep -c '^Number of stars (0 to end, 1760 = max):' redirected.out)" = 2 ] ||
+  fail "standard output to a file: status $status, $(cat -A redirected.out)"
+
+# The beep: three in a row reach SDL's disk audio driver one after another;
+# --mute opens no audio at all.
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=1
+SDL_DISKAUDIOFILE=$dir/beep.raw start beep --display=window --keys='{Up}{Up}{Up}'
+for _ in $(seq 100); do [ "$(stat -c %s beep.raw 2>/dev/null || echo 0)" -ge 192000 ] && break; sleep 0.1; done
+"$probe" close "$window"
+finish beep
+read -r tone changes < <(od -An -v -td2 -w2 -N192000 beep.raw |
+  awk '$1 != 0 { n++; if (last != "" && $1 != last) c++; last = $1 } END { print n + 0, c + 0 }')
+# 31/64 s each at 48000 a second; about 896 Hz, so two sign changes a period.
+hz=$(awk -v c="$changes" -v n="$tone" 'BEGIN { if (n) printf "%d", c / 2 / (n / 48000) }')
+[ "$tone" = $((3 * 23250)) ] && [ "${hz:-0}" -ge 887 ] && [ "${hz:-0}" -le 905 ] ||
+  fail "beep: $tone samples of tone at ${hz:-?} Hz"
+SDL_DISKAUDIOFILE=$dir/mute.raw start mute --display=window --mute --keys='{Up}{Up}{Up}'
+read -r width height < <("$probe" grab "$window" mute.png)
+grab_until_lit mute.png 0 0 "$width" "$((height / 25))" || fail "mute: no prompt"
+"$probe" close "$window"
+finish mute
+[ -e mute.raw ] && fail "--mute opened the audio: $(stat -c %s mute.raw) bytes"
+unset SDL_AUDIODRIVER SDL_DISKAUDIODELAY
+
+# --scale is held to the desktop, with a note.
+start scale --display=window --scale=8
+# (Part of the frame is off the screen, where the server cannot read it.)
+read -r width height < <(xdotool getwindowgeometry "$window" | awk -F'[ x]+' '/Geometry/ {print $3, $4}')
+"$probe" close "$window"
+finish scale stderr
+[ "$width" = 1280 ] && [ "$height" = 960 ] &&
+  [ "$(cat scale.err)" = "starfield: --scale=8 does not fit the screen (1280x1024 usable); using --scale=4" ] ||
+  fail "--scale=8 on 1280x1024: ${width}x$height, stderr $(cat scale.err)"
+
+# Another program destroys the window at the prompt: a message, status 3,
+# and the prompt with what was typed in the terminal.
+start destroyed --display=window
+read -r width height < <("$probe" grab "$window" typed.png)
+xdotool type --delay 50 12
+# The second digit after the prompt's 39 characters.
+grab_until_lit typed.png $((width * 40 / 80)) 0 $((width / 80)) $((height / 25)) ||
+  fail "destroyed: the digits typed did not show"
+xdotool windowclose "$window"
+finish destroyed stderr
+[ "$status" = 3 ] && [ "$(cat destroyed.err)" = "starfield: another program destroyed the window" ] &&
+  grep -q 'Number of stars (0 to end, 1760 = max):12' destroyed.txt ||
+  fail "window destroyed: status $status, stderr $(cat destroyed.err), terminal $(cat -A destroyed.txt)"
+
+# On a screen larger than four times the picture the window grows with it;
+# then its X server goes away in the middle of the animation.
+start_x 2560x1600
+start big --display=window
+read -r width height < <("$probe" grab "$window" big.png)
+[ "$width" = 1920 ] && [ "$height" = 1440 ] || fail "default size on 2560x1600: ${width}x$height"
+row=$((height / 25))
+xdotool type --delay 50 1760
+grab_until_lit typed.png $((width * 42 / 80)) 0 $((width / 80)) "$row" ||
+  fail "big: the digits typed did not show"
+xdotool key Return
+grab_until_lit bigstars.png 0 "$((row * 2))" "$width" "$((height - row * 2))" || fail "big: no stars"
+kill "$xvfb"
+finish big stderr
+[ "$status" = 3 ] && [ "$(wc -l <big.err)" = 1 ] &&
+  grep -q "^starfield: the window's display $DISPLAY went away" big.err &&
+  grep -q 'Number of stars (0 to end, 1760 = max):1760' big.txt ||
+  fail "X server gone: status $status, stderr $(cat big.err), terminal $(cat -A big.txt)"
 
 [ $failures -eq 0 ] && echo "window end-to-end tests passed"
 exit $failures

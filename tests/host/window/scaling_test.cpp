@@ -93,3 +93,61 @@ TEST(Scaling, SharpScalerMatchesTheTwoSteps) {
 }
 
 }  // namespace
+
+TEST(Scaling, WindowScaleFitsTheUsableArea) {
+    using host::window::windowScale;
+    const struct {
+        int requested, usableW, usableH, unitH;
+        int scale;
+        bool reduced;
+    } cases[] = {
+        {0, 1280, 1024, 240, 3, false},   // the default leaves room around the window
+        {0, 1920, 1050, 240, 3, false},   // a full HD desktop with a panel
+        {0, 2560, 1410, 240, 5, false},   // larger screens, larger windows
+        {0, 3840, 2130, 240, 7, false},   //
+        {0, 7680, 4300, 200, 16, false},  // up to the largest scale
+        {0, 300, 200, 240, 1, false},     // never below 1
+        {0, 0, 0, 240, 2, false},         // no desktop size known
+        {4, 1280, 1024, 240, 4, false},   // asked for and fits exactly
+        {8, 1280, 1024, 240, 4, true},    // asked for, reduced to what fits
+        {8, 1280, 1024, 200, 4, true},    // square pixels: the width limits
+        {2, 300, 200, 240, 1, true},      // even 1 does not fit: 1
+        {6, 0, 0, 240, 6, false},         // nothing known to hold against it
+    };
+    for (const auto& c : cases) {
+        const auto got = windowScale(c.requested, c.usableW, c.usableH, 320, c.unitH);
+        EXPECT_EQ(got.scale, c.scale) << c.requested << " on " << c.usableW << "x" << c.usableH;
+        EXPECT_EQ(got.reduced, c.reduced) << c.requested << " on " << c.usableW << "x" << c.usableH;
+    }
+}
+
+// Scaling again only the rows that a change reaches gives the picture a
+// full scaling gives.
+TEST(Scaling, SharpScalerRedoesOnlyTheRowsAChangeReaches) {
+    std::mt19937 random(11);
+    for (const auto& [frameW, frameH, outW, outH, first, last] :
+         {std::array{720, 400, 960, 720, 15, 15}, std::array{720, 400, 1000, 700, 0, 31},
+          std::array{320, 200, 960, 720, 199, 199}, std::array{32, 20, 101, 77, 7, 9}}) {
+        Frame frame;
+        frame.width = frameW;
+        frame.height = frameH;
+        for (int i = 0; i < frameW * frameH; ++i) frame.pixels.push_back(0xFF000000u | random());
+        const Layout layout = layoutFor(outW, outH, frameW, frameH, 4, 3);
+        const int width = layout.shown.width, height = layout.shown.height;
+        host::window::SharpScaler scaler;
+        std::vector<std::uint32_t> before(static_cast<std::size_t>(width * height));
+        scaler.scale(frame, layout, before.data(), width);
+        for (int y = first; y <= last; ++y)
+            for (int x = 0; x < frameW; ++x)
+                frame.pixels[static_cast<std::size_t>(y * frameW + x)] = 0xFF000000u | random();
+        std::vector<std::uint32_t> full(before.size());
+        scaler.scale(frame, layout, full.data(), width);
+
+        const auto rows = scaler.rowsReached(frame, layout, first, last);
+        ASSERT_LE(rows.first, rows.last);
+        EXPECT_LT(rows.last - rows.first, height / 4) << "more rows than the change reaches";
+        scaler.scaleRows(frame, layout, &before[static_cast<std::size_t>(rows.first * width)],
+                         width, rows.first, rows.last);
+        EXPECT_TRUE(before == full) << frameW << "x" << frameH << " rows " << first << "-" << last;
+    }
+}

@@ -2,8 +2,12 @@
 //   x_probe grab WINDOW FILE.png     the window's pixels as the X server has them
 //   x_probe stats FILE.png X Y W H   "lit grey-lit coloured" pixel counts in a rectangle
 //   x_probe close WINDOW             what a window manager's close button sends
+//   x_probe pointer                  "shown" or "hidden": the pointer's image as it is now
+//   x_probe icon WINDOW FILE.png     whether the window's icon is that picture, pixel for pixel
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <png.h>
 
 #include <algorithm>
@@ -97,6 +101,48 @@ int close(Display* display, Window window) {
     return 0;
 }
 
+int icon(Display* display, Window window, const char* path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path))
+        return fail(std::string("cannot read ") + path);
+    png.format = PNG_FORMAT_BGRA;  // as the icon's cardinals hold it: 0xAARRGGBB
+    std::vector<unsigned char> want(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, want.data(), 0, nullptr))
+        return fail(std::string("cannot read ") + path);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 24,
+                           False, XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
+        !data || count < 2)
+        return fail("the window has no icon");
+    const auto* cardinals = reinterpret_cast<const unsigned long*>(data);
+    const unsigned long width = cardinals[0], height = cardinals[1];
+    bool same = width == png.width && height == png.height && count == 2 + width * height;
+    for (unsigned long i = 0; same && i < width * height; ++i) {
+        const unsigned char* p = &want[i * 4];
+        const unsigned long argb =
+            static_cast<unsigned long>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
+        same = (cardinals[2 + i] & 0xFFFFFFFFul) == argb;
+    }
+    XFree(data);
+    std::printf("%lux%lu %s\n", width, height, same ? "same" : "different");
+    return 0;
+}
+
+int pointer(Display* display) {
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (!image) return fail("cannot read the pointer");
+    bool visible = false;
+    for (int i = 0; i < image->width * image->height; ++i)
+        visible = visible || (image->pixels[i] >> 24) != 0;
+    XFree(image);
+    std::puts(visible ? "shown" : "hidden");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,15 +150,19 @@ int main(int argc, char** argv) {
     if (command == "stats" && argc == 7)
         return stats(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                      std::atoi(argv[6]));
-    if ((command == "grab" && argc == 4) || (command == "close" && argc == 3)) {
+    if ((command == "grab" && argc == 4) || (command == "close" && argc == 3) ||
+        (command == "pointer" && argc == 2) || (command == "icon" && argc == 4)) {
         Display* display = XOpenDisplay(nullptr);
         if (!display) return fail("cannot open the display");
-        const int status = command == "grab" ? grab(display, windowArg(argv[2]), argv[3])
-                                             : close(display, windowArg(argv[2]));
+        const int status = command == "grab"    ? grab(display, windowArg(argv[2]), argv[3])
+                           : command == "close" ? close(display, windowArg(argv[2]))
+                           : command == "icon"  ? icon(display, windowArg(argv[2]), argv[3])
+                                                : pointer(display);
         XCloseDisplay(display);
         return status;
     }
     std::fprintf(stderr,
-                 "usage: x_probe grab WINDOW FILE.png | stats FILE.png X Y W H | close WINDOW\n");
+                 "usage: x_probe grab WINDOW FILE.png | stats FILE.png X Y W H | close WINDOW | "
+                 "pointer | icon WINDOW FILE.png\n");
     return 2;
 }
