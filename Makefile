@@ -3,19 +3,21 @@
 # and running need, `make test` that and what the tests need.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 STARFIELD_ARGS ?=
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = number_syntax line_editor key_decoder command_line
 # `make run KEYS='100\r'` types keys ahead without a second layer of quoting.
 KEYS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: run test bench deps deps-test build build-all build-asan test-release test-asan \
-	test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \
-	test-web clean
+	test-clang test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \
+	test-web fuzz clean
 
 run: deps build
 	./build/release/starfield $(if $(KEYS),--keys='$(subst ','\'',$(KEYS))') $(STARFIELD_ARGS)
 
-test: deps-test test-release test-asan test-cross test-web
+test: deps-test test-release test-asan test-clang test-cross test-web
 
 bench: deps-test build-all
 	./build/release/bench/starfield_bench --benchmark_counters_tabular=true
@@ -47,6 +49,18 @@ test-release: build-all
 
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
+
+# The whole suite built with Clang as well.
+test-clang: deps-test
+	cmake --preset clang -DSTARFIELD_TESTS=ON -DSTARFIELD_BENCH=ON >/dev/null
+	cmake --build --preset clang -j $(JOBS)
+	ctest --preset clang -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS under the sanitizers (Clang's libFuzzer).
+fuzz: deps-test
+	cmake --preset fuzz -DSTARFIELD_TESTS=ON >/dev/null
+	cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS:%=%_fuzz)
+	bash tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # The same digests from aarch64 and 32-bit Arm builds under the emulator.
 test-cross: deps-test

@@ -1,11 +1,15 @@
 #include "host/gif_recorder.hpp"
 
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
+#include "host/output_file.hpp"
 #include "host/png_writer.hpp"
 
 namespace host {
@@ -24,20 +28,29 @@ ColourMap colourMap(const std::array<pc::Rgb6, 256>& palette) {
     return ColourMap(GifMakeMapObject(256, colours.data()));
 }
 
+// giflib's own words for the failure, or the system's when a write or the
+// close failed underneath it (a full disk).
+std::string reasonFor(const std::string& what, int error) {
+    const bool system = error == E_GIF_ERR_WRITE_FAILED || error == E_GIF_ERR_CLOSE_FAILED;
+    const std::string why = system && errno != 0 ? std::strerror(errno) : GifErrorString(error);
+    return what + " (" + why + ")";
+}
+
 }  // namespace
 
 GifRecorder::GifRecorder(std::string path, int fps)
     : path_(std::move(path)), fps_(fps > 0 ? fps : 70) {}
 
+// An unfinished recording (a run that ended some other way) leaves no file.
 GifRecorder::~GifRecorder() {
     if (gif_) EGifCloseFile(gif_, nullptr);
 }
 
 void GifRecorder::fail(const std::string& what, int error) {
-    if (error_.empty())
-        error_ = "cannot write " + path_ + ": " + what + " (" + GifErrorString(error) + ")";
+    if (error_.empty()) error_ = writeFailure(path_, reasonFor(what, error)).message;
     if (gif_) EGifCloseFile(gif_, nullptr);
     gif_ = nullptr;
+    file_.reset();
 }
 
 int GifRecorder::delayOf(long frame) const {
@@ -49,9 +62,19 @@ void GifRecorder::addFrame(const std::array<std::uint8_t, pc::kPictureBytes>& pi
                            const std::array<pc::Rgb6, 256>& palette) {
     if (!error_.empty()) return;
     if (frames_ == 0) {
+        Result<OutputFile> opened = OutputFile::open(path_);
+        if (!opened) {
+            error_ = opened.error();
+            return;
+        }
+        file_ = std::make_unique<OutputFile>(std::move(opened).value());
+        const int fd = file_->takeDescriptor();
         int error = 0;
-        gif_ = EGifOpenFileName(path_.c_str(), false, &error);
-        if (!gif_) return fail("cannot create it", error);
+        gif_ = EGifOpenFileHandle(fd, &error);
+        if (!gif_) {
+            ::close(fd);
+            return fail("cannot create it", error);
+        }
         EGifSetGifVersion(gif_, true);
         screenPalette_ = palette;
         const ColourMap map = colourMap(palette);
@@ -100,10 +123,17 @@ void GifRecorder::addFrame(const std::array<std::uint8_t, pc::kPictureBytes>& pi
 Result<void> GifRecorder::finish() {
     if (gif_) {
         int error = 0;
+        const int savedErrno = errno;
+        errno = 0;
         const int result = EGifCloseFile(gif_, &error);
         gif_ = nullptr;
-        if (result == GIF_ERROR && error_.empty())
-            error_ = "cannot write " + path_ + " (" + GifErrorString(error) + ")";
+        if (result == GIF_ERROR) {
+            fail("cannot finish it", error);
+        } else if (const Result<void> committed = file_->commit(); !committed) {
+            error_ = committed.error();
+        }
+        errno = savedErrno;
+        file_.reset();
     } else if (frames_ == 0 && error_.empty()) {
         return failure("no frame was drawn, so no recording was written");
     }

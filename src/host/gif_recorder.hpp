@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "host/result.hpp"
@@ -10,6 +11,8 @@
 struct GifFileType;
 
 namespace host {
+
+class OutputFile;
 
 // Records the animation as an animated GIF that loops: one 320x200 image
 // per frame in the palette the program has set, each shown for its share
@@ -35,6 +38,7 @@ class GifRecorder {
 
     std::string path_;
     int fps_;
+    std::unique_ptr<OutputFile> file_;
     GifFileType* gif_ = nullptr;
     long frames_ = 0;
     std::string error_;

@@ -4,6 +4,7 @@
 
 #include "host/final_screen.hpp"
 #include "host/png_writer.hpp"
+#include "host/stop_signals.hpp"
 #include "pc/pc.hpp"
 
 namespace host {
@@ -35,13 +36,19 @@ std::optional<std::chrono::steady_clock::time_point> FramePacer::nextDeadline() 
 HostBase::HostBase(RunSettings settings) : pacer_(settings.fps), settings_(std::move(settings)) {}
 
 void HostBase::frameDone(pc::Pc& pc) {
+    // A signal to stop a recording run ends it here, between two frames, so
+    // that the recording can still be finished.
+    if (recorder_) throwIfStopSignalArrived();
     ++frames_;
     if (!settings_.screenshotPath.empty()) {
         snapshotPicture_ = pc.vga.picture;
         snapshotPalette_ = pc.vga.palette;
         haveSnapshot_ = true;
     }
-    if (recorder_) recorder_->addFrame(pc.vga.picture, pc.vga.palette);
+    if (recorder_) {
+        recorder_->addFrame(pc.vga.picture, pc.vga.palette);
+        holdStopSignalsForFrames();
+    }
     presentFrame(pc);
     waitForNextFrame(pc);
     pump(pc);

@@ -24,6 +24,22 @@ int hexValue(char c) {
 
 }  // namespace
 
+std::string shownInMessage(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 0x20 || code == 0x7F) {
+            shown += "\\x";
+            shown += kHex[code >> 4];
+            shown += kHex[code & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 host::Result<std::vector<pc::KeyPress>> parseKeysText(std::string_view text) {
     std::vector<pc::KeyPress> keys;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -36,7 +52,7 @@ host::Result<std::vector<pc::KeyPress>> parseKeysText(std::string_view text) {
             if (close == i + 1 && i + 2 < text.size() && text[i + 2] == '}') end = i + 2;
             const std::string_view name = text.substr(i + 1, end - i - 1);
             const auto key = pc::biosKeyForName(name);
-            if (!key) return failure("unknown key name {" + std::string(name) + "} in --keys");
+            if (!key) return failure("unknown key name {" + shownInMessage(name) + "} in --keys");
             keys.push_back(*key);
             i = end;
         } else if (c == '\\') {
@@ -71,7 +87,8 @@ host::Result<std::vector<pc::KeyPress>> parseKeysText(std::string_view text) {
                     break;
                 }
                 default:
-                    return failure("unknown escape '\\" + std::string(1, e) + "' in --keys");
+                    return failure("unknown escape '\\" + shownInMessage(std::string_view(&e, 1)) +
+                                   "' in --keys");
             }
         } else {
             keys.push_back(keyForCharacter(static_cast<std::uint8_t>(c)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,5 +13,10 @@ namespace launcher {
 // \\ \{ \xNN, and {Name} for keys without a character. On a bad escape or
 // an unknown name, the message says which.
 host::Result<std::vector<pc::KeyPress>> parseKeysText(std::string_view text);
+
+// Text from the command line as a message may show it: control characters
+// as the \xNN escapes that type them, so a message stays one line and sends
+// nothing to the terminal but text.
+std::string shownInMessage(std::string_view text);
 
 }  // namespace launcher

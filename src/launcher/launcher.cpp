@@ -1,6 +1,7 @@
 #include "launcher/launcher.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,11 +10,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <memory>
 #include <string_view>
 
 #include "app/starfield.hpp"
 #include "host/host_base.hpp"
+#include "host/stop_signals.hpp"
 #include "host/terminal/terminal_host.hpp"
 #include "host/window/window_host.hpp"
 #include "launcher/options.hpp"
@@ -26,12 +30,27 @@ namespace {
 
 using namespace host;
 
-void writeAll(int fd, std::string_view bytes) {
+// Standard output or input failed under the program. That is not the
+// program's to report: the run ends, and the launcher says what happened.
+struct StreamFailure {
+    std::string message;
+};
+// The reader of standard output went away (a closed pipe): the run ends as
+// the signal for it ends any program.
+struct ReaderGone {};
+
+void writeStandardOutput(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            return;  // a closed pipe: the output has nowhere to go
+            if (errno == EAGAIN) {
+                pollfd p{STDOUT_FILENO, POLLOUT, 0};
+                ::poll(&p, 1, -1);
+                continue;
+            }
+            if (errno == EPIPE) throw ReaderGone{};
+            throw StreamFailure{std::string("standard output: ") + std::strerror(errno)};
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -60,8 +79,18 @@ struct StdinReader {
         while (position == size) {
             if (ended) return std::nullopt;
             const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                if (errno == EAGAIN) {  // a descriptor left non-blocking by whoever passed it
+                    pollfd p{STDIN_FILENO, POLLIN, 0};
+                    ::poll(&p, 1, -1);
+                    continue;
+                }
+                // A directory, a descriptor open for writing only: not the
+                // end of the input, which the program would report as such.
+                throw StreamFailure{std::string("standard input: ") + std::strerror(errno)};
+            }
+            if (n == 0) {
                 ended = true;
                 return std::nullopt;
             }
@@ -69,6 +98,29 @@ struct StdinReader {
             position = 0;
         }
         return static_cast<unsigned char>(buffer[position++]);
+    }
+};
+
+// How the run ends when not through the program's own ending.
+struct Interruption {
+    std::optional<int> signal;  // ends the process as this signal would
+    std::string problem;        // a failed standard stream: status 1
+
+    bool happened() const { return signal || !problem.empty(); }
+
+    // Runs one step of the run, unless an earlier one was interrupted.
+    template <class Step>
+    void guard(Step&& step) {
+        if (happened()) return;
+        try {
+            step();
+        } catch (const ReaderGone&) {
+            signal = SIGPIPE;
+        } catch (const StreamFailure& failure) {
+            problem = failure.message;
+        } catch (const StopSignal& stop) {
+            signal = stop.number;
+        }
     }
 };
 
@@ -135,23 +187,29 @@ Result<std::unique_ptr<HostBase>> makeHost(const Options& options, const RunSett
 
 }  // namespace
 
-int launch(const std::vector<std::string>& args, char** environment) {
+namespace {
+
+int launchUnguarded(const std::vector<std::string>& args, char** environment) {
     const Result<Options> parsed = parseOptions(args);
     if (!parsed) {
         printError(parsed.error());
         return kBadOption;
     }
     const Options& options = *parsed;
-    if (options.help) {
-        std::fputs(usageText().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("starfield %s\n", versionText().c_str());
+    if (options.help || options.version) {
+        const std::string text = options.help ? usageText() : "starfield " + versionText() + "\n";
+        try {
+            writeStandardOutput(text);
+        } catch (const StreamFailure& failure) {
+            printError(failure.message);
+            return 1;
+        }
         return 0;
     }
 
     std::signal(SIGPIPE, SIG_IGN);
+    // Before the hosts, whose own handlers then hand these on.
+    if (!options.recordPath.empty()) installStopSignals();
 
     RunSettings settings;
     settings.frames = options.frames;
@@ -182,31 +240,61 @@ int launch(const std::vector<std::string>& args, char** environment) {
     }
     auto reader = std::make_shared<StdinReader>();
     pc.dos.readStdin = [reader] { return reader->next(); };
-    pc.dos.stdoutSink = [](std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); };
+    pc.dos.stdoutSink = [](std::string_view bytes) { writeStandardOutput(bytes); };
     for (char** e = environment; e && *e; ++e) pc.dos.environment.emplace_back(*e);
     for (const pc::KeyPress& key : options.keys) pc.keyboard.press(key);
     pc.host = host.get();
 
     runtime::Runtime runtime(pc);
-    int status = runtime.run(app::runStarfield);
+    int status = 0;
+    Interruption interruption;
+    interruption.guard([&] { status = runtime.run(app::runStarfield); });
     // The last text stayed on the original's screen. Without a terminal to
     // repeat it on, the window keeps it until the user is done with it.
-    if (!fromTerminal) host->holdEndScreen(pc);
+    if (!fromTerminal && !interruption.happened()) host->holdEndScreen(pc);
     const Result<void> kept = host->displayKept();
     host->shutdown(pc);
     // The screen has just gone away, so its text is repeated where the
     // program was started.
     if (fromTerminal && host->showsDisplay() && pc.dos.stdoutIsConsole)
-        writeAll(STDOUT_FILENO, host->lastTextScreen(pc.vga));
+        interruption.guard([&] { writeStandardOutput(host->lastTextScreen(pc.vga)); });
     if (!kept) {
         printError(kept.error());
         status = kDisplayLost;
     }
-    if (const Result<void> written = host->writeOutputs(); !written) {
-        printError(written.error());
-        return status == 0 ? 1 : status;
+    // Whatever ended the run, what it recorded so far is finished.
+    const Result<void> written = host->writeOutputs();
+    if (!written) printError(written.error());
+    if (interruption.signal) endWithSignal(*interruption.signal);
+    if (!interruption.problem.empty()) {
+        printError(interruption.problem);
+        return 1;
     }
+    if (!written) return status == 0 ? 1 : status;
     return status;
+}
+
+}  // namespace
+
+int reportEscapes(const std::function<int()>& run) {
+    std::string what;
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+        what = "an exception of unknown type";
+    }
+    // The hosts have given the display back on the way out; one line says
+    // why the program stops.
+    for (char& c : what)
+        if (c == '\n') c = ' ';
+    printError("internal error: " + what);
+    return 255;
+}
+
+int launch(const std::vector<std::string>& args, char** environment) {
+    return reportEscapes([&] { return launchUnguarded(args, environment); });
 }
 
 }  // namespace launcher

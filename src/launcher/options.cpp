@@ -23,7 +23,8 @@ bool parseInt(const std::string& text, long min, long max, long& out) {
 }
 
 host::Error badValue(const std::string& option, const std::string& value, const char* expected) {
-    return failure("invalid value '" + value + "' for " + option + " (expected " + expected + ")");
+    return failure("invalid value '" + shownInMessage(value) + "' for " + option + " (expected " +
+                   expected + ")");
 }
 
 }  // namespace
@@ -66,11 +67,13 @@ socket). Standard output is the display when it is the terminal the program
 was started from; a window started without a terminal (from a desktop) is
 the display for all text wherever standard output goes.
 
-Exit status: 0 after a normal end or a break, the error's number after a
-run-time error report, 1 when a screenshot or recording cannot be written,
-2 for a bad option, 3 when the window was lost during the run (its display
-went away, or another program destroyed it), 255 when the display asked for
-cannot be had.
+Exit status: 0 after a normal end or a break; the error's number after a
+run-time error report; 1 when standard output or input failed or a
+screenshot or recording cannot be written; 2 for a bad option; 3 when the
+window was lost during the run (its display went away, or another program
+destroyed it); 255 when the display asked for cannot be had, or for an
+internal error; 128 + N when signal N ended it (141 when the reader of
+standard output went away).
 )";
 }
 
@@ -78,12 +81,13 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0) return failure("unexpected argument '" + arg + "'");
+        if (arg.rfind("--", 0) != 0)
+            return failure("unexpected argument '" + shownInMessage(arg) + "'");
         const auto eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
         const bool hasValue = eq != std::string::npos;
         auto flag = [&](bool& target) -> std::optional<host::Error> {
-            if (hasValue) return failure("option " + name + " takes no value");
+            if (hasValue) return failure("option " + shownInMessage(name) + " takes no value");
             target = true;
             return std::nullopt;
         };
@@ -100,11 +104,13 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
                                              "--scale",   "--aspect",     "--terminal-graphics"};
         bool known = false;
         for (const char* v : valued) known = known || name == v;
-        if (!known) return failure("unknown option '" + name + "'");
+        if (!known) return failure("unknown option '" + shownInMessage(name) + "'");
         std::string value;
         if (hasValue) {
             value = arg.substr(eq + 1);
-        } else if (i + 1 < args.size()) {
+        } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+            // The next word is the value unless it is an option itself:
+            // "--screenshot --display=none" forgot the file name.
             value = args[++i];
         } else {
             return failure("option " + name + " needs a value");

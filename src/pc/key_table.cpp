@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -261,11 +262,14 @@ std::optional<KeyPress> biosKeyForName(std::string_view name) {
     for (const Named& n : named)
         if (key == n.name) return biosKeyFor(KeyEvent{n.scanCode, n.grey, mods, 0});
     if (key.size() >= 2 && key[0] == 'f' && std::isdigit(static_cast<unsigned char>(key[1]))) {
-        const int n = std::stoi(key.substr(1));
-        if (key.size() <= 3 && n >= 1 && n <= 10)
-            return biosKeyFor(
-                KeyEvent{static_cast<std::uint8_t>(scan::f1 + n - 1), false, mods, 0});
-        return std::nullopt;
+        // The whole rest is the number, written as on the key: "F1x", "F01"
+        // and a number too long for any type name no key.
+        int n = 0;
+        const char* end = key.data() + key.size();
+        const auto [stop, error] = std::from_chars(key.data() + 1, end, n);
+        if (error != std::errc() || stop != end || key[1] == '0' || n < 1 || n > 10)
+            return std::nullopt;
+        return biosKeyFor(KeyEvent{static_cast<std::uint8_t>(scan::f1 + n - 1), false, mods, 0});
     }
     if (rest.size() == 1) {
         // A key named by the character it types: "Alt+X", "Ctrl+]".

@@ -43,7 +43,6 @@ struct Seen {
     std::string output;
     std::vector<pc::TextCell> text;
     int status = -1;
-    friend bool operator==(const Seen&, const Seen&) = default;
 };
 
 struct Program {

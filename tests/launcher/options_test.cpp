@@ -26,13 +26,25 @@ TEST(Options, GoodCommandLines) {
 
 TEST(Options, BadOptionsNameWhatIsWrong) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"--bogus"}, "--bogus"},      {{"--display=tv"}, "--display"},
-        {{"--fps=0"}, "--fps"},        {{"--fps=fast"}, "--fps"},
-        {{"--frames=-3"}, "--frames"}, {{"--frames=1x"}, "--frames"},
-        {{"--keys={Nope}"}, "{Nope}"}, {{"--keys=\\q"}, "\\q"},
-        {{"--keys=\\x4"}, "\\x"},      {{"--help=yes"}, "--help"},
-        {{"--scale=0"}, "--scale"},    {{"stray"}, "stray"},
-        {{"--frames"}, "--frames"},    {{"--terminal-graphics=sixel"}, "--terminal-graphics"},
+        {{"--bogus"}, "--bogus"},
+        {{"--display=tv"}, "--display"},
+        {{"--fps=0"}, "--fps"},
+        {{"--fps=fast"}, "--fps"},
+        {{"--frames=-3"}, "--frames"},
+        {{"--frames=1x"}, "--frames"},
+        {{"--keys={Nope}"}, "{Nope}"},
+        {{"--keys=\\q"}, "\\q"},
+        {{"--keys=\\x4"}, "\\x"},
+        {{"--help=yes"}, "--help"},
+        {{"--scale=0"}, "--scale"},
+        {{"stray"}, "stray"},
+        {{"--frames"}, "--frames"},
+        {{"--terminal-graphics=sixel"}, "--terminal-graphics"},
+        {{"--screenshot", "--display=none"}, "--screenshot"},
+        {{"--keys={F\n}"}, "{F\\x0A}"},
+        {{"stray\x1b[2J"}, "stray\\x1B[2J"},
+        {{"--keys={F1x}"}, "{F1x}"},
+        {{"--keys={F2147483648}"}, "{F2147483648}"},
     };
     for (const auto& [args, mention] : cases) {
         auto parsed = parseOptions(args);

@@ -48,7 +48,9 @@ TEST(KeyTable, NamedKeysGiveTheBiosPairs) {
                                       static_cast<std::uint8_t>(c.scan)}))
             << c.name << " gave " << int(key->character) << "/" << int(key->scan);
     }
-    for (const char* bad : {"Nope", "Break", "PrtSc", "Ctrl+", "Hyper+A", "F13", "F0"})
+    for (const char* bad :
+         {"Nope", "Break", "PrtSc", "Ctrl+", "Hyper+A", "F13", "F0", "F01", "F1x", "F1 ", "F+1",
+          "F2147483648", "Ctrl+F99999999999999999999", "Alt+F4294967297"})
         EXPECT_FALSE(pc::biosKeyForName(bad).has_value()) << bad;
 }
 

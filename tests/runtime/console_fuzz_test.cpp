@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -9,21 +8,9 @@
 #include "runtime/console/number_syntax.hpp"
 #include "runtime/lifecycle/errors.hpp"
 #include "support/machine.hpp"
+#include "support/number_properties.hpp"
 
 namespace {
-
-// Blanks, an optional sign, one to nine digits, blanks.
-bool isPlainInteger(std::string_view line) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
-    std::size_t i = 0;
-    while (i < line.size() && blank(line[i])) ++i;
-    if (i < line.size() && (line[i] == '+' || line[i] == '-')) ++i;
-    const std::size_t digits = i;
-    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
-    if (i == digits || i - digits > 9) return false;
-    while (i < line.size() && blank(line[i])) ++i;
-    return i == line.size();
-}
 
 // Converts as the prompt does. False when the conversion fails in a way the
 // prompt could not answer (another error number, an escaping exception).
@@ -35,10 +22,8 @@ bool convertsToNumberOrRejection(const std::string& line) {
         return error.number == runtime::kOverflow || error.number == runtime::kTypeMismatch;
     }
     // A plain decimal integer must read as its value.
-    if (isPlainInteger(line)) {
-        const long expected = std::strtol(line.c_str(), nullptr, 10);
-        if (expected < -32768 || expected > 32767 || !value || *value != expected) return false;
-    }
+    if (const auto expected = testing_support::plainIntegerValue(line))
+        if (*expected < -32768 || *expected > 32767 || !value || *value != *expected) return false;
     return true;
 }
 

@@ -314,8 +314,10 @@ Parsed csiAt(std::string_view s, bool final, Dialect dialect) {
             params.push_back(0);
             inSubParameter = false;
         } else if (c == '$' && privateMarker == 0 && intermediate == 0 &&
-                   (i + 1 >= s.size() || s[i + 1] != 'y')) {
-            break;  // rxvt's Shift suffix, not an intermediate byte
+                   (i + 1 < s.size() ? s[i + 1] != 'y' : final)) {
+            // rxvt's Shift suffix, not an intermediate byte. At the end of
+            // what has come, the next byte tells: a "y" makes a mode report.
+            break;
         } else if (c >= 0x20 && c <= 0x2F) {
             intermediate = static_cast<char>(c);
         } else if (c >= 0x40 && c <= 0x7E) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,13 +141,18 @@ void install(int sig, void (*handler)(int), int flags) {
 }  // namespace
 
 void installSignalHandlers(int fd, const termios& saved, std::string_view leaveBytes) {
-    // Updated with the handlers out of the way, so none sees half of it.
-    gFd = -1;
+    // The handlers read this state, so the signals they handle wait until
+    // it is whole again; one arriving meanwhile then finds the new state.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     gSaved = saved;
     gLeaveLength = std::min(leaveBytes.size(), sizeof gLeave);
     std::memcpy(gLeave, leaveBytes.data(), gLeaveLength);
     if (gWake[0] < 0 && ::pipe2(gWake, O_NONBLOCK | O_CLOEXEC) != 0) gWake[0] = gWake[1] = -1;
     gFd = fd;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (gActive) return;
     gActive = true;
     for (const int sig : kEnding) install(sig, onEnding, SA_NODEFER);

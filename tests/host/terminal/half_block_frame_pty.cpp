@@ -74,7 +74,15 @@ TEST(HalfBlockFrame, The200thFrameIsWhatThePictureImplies) {
                                     ? t.rgb(cell.fg) == upper && t.rgb(cell.bg) == lower
                                     : (cell.chars[0] == ' ' || cell.chars[0] == 0) &&
                                           upper == lower && t.rgb(cell.bg) == upper;
-                if (!ok && ++mismatches <= 5) ADD_FAILURE() << "cell " << r << "," << c;
+                if (!ok && ++mismatches <= 5) {
+                    const VtermPty::Rgb fg = t.rgb(cell.fg), bg = t.rgb(cell.bg);
+                    ADD_FAILURE() << "cell " << r << "," << c << ": U+" << std::hex << cell.chars[0]
+                                  << std::dec << " fg " << fg.red << "," << fg.green << ","
+                                  << fg.blue << " bg " << bg.red << "," << bg.green << ","
+                                  << bg.blue << "; the picture has upper " << upper.red << ","
+                                  << upper.green << "," << upper.blue << " lower " << lower.red
+                                  << "," << lower.green << "," << lower.blue;
+                }
             }
     }
     EXPECT_EQ(mismatches, 0);

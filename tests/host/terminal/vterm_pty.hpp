@@ -162,21 +162,23 @@ class VtermPty {
         }
     }
 
-    // Waits until everything written to the terminal has been read.
-    // Nothing may be waiting to be read, the reader may not be between a
-    // read and its feeding the screen, and nothing may have arrived for a
-    // while: a busy machine can hold written bytes in the kernel's pty
-    // buffers for tens of milliseconds before the far side can read them.
+    // Waits until the terminal has taken in everything written to it so far.
+    // A quiet spell proves nothing: bytes written to a pty can sit in the
+    // kernel's buffers, invisible to the far side, for as long as a busy
+    // machine takes to schedule their delivery. So a mark goes in behind
+    // them (a window title nothing else sets) and the pty keeps the order:
+    // once the terminal shows the mark, it has had everything before it.
     void settle() {
-        long seen = fed_;
-        for (int quiet = 0; quiet < 20;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            int pending = 0;
-            ioctl(master_, FIONREAD, &pending);
-            const long now = fed_;
-            quiet = pending == 0 && !busy_ && now == seen ? quiet + 1 : 0;
-            seen = now;
+        const std::string mark = "settled-" + std::to_string(++marks_);
+        const std::string bytes = "\x1b]2;" + mark + "\x07";
+        std::string_view rest = bytes;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(slave_, rest.data(), rest.size());
+            if (n <= 0) throw std::runtime_error("cannot write to the terminal");
+            rest.remove_prefix(static_cast<std::size_t>(n));
         }
+        if (!waitFor([&] { return title_ == mark; }, 60000))
+            throw std::runtime_error("the terminal never took in what was written to it");
     }
 
     // These read the screen; call them inside waitFor's condition or after
@@ -238,17 +240,27 @@ class VtermPty {
         if (prop == VTERM_PROP_ALTSCREEN) self->altScreen_ = value->boolean;
         if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean;
         if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape_ = value->number;
+        if (prop == VTERM_PROP_TITLE && value->string) self->title_ = value->string;
         return 1;
+    }
+    // How many bytes at the end of `bytes` begin a UTF-8 character that the
+    // next read completes.
+    static std::size_t unfinishedCharacter(std::string_view bytes) {
+        for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+            const auto b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+            if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+            const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            return length > back ? back : 0;
+        }
+        return 0;
     }
     void readLoop() {
         char buffer[65536];
         while (!stop_) {
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0) continue;
-            busy_ = true;
             const ssize_t n = ::read(master_, buffer, sizeof buffer);
             if (n <= 0) {
-                busy_ = false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
@@ -258,12 +270,18 @@ class VtermPty {
             } else {
                 feed(std::string_view(buffer, static_cast<std::size_t>(n)));
             }
-            busy_ = false;
         }
     }
     void feed(std::string_view bytes) {
         std::lock_guard<std::mutex> lock(mutex_);
-        vterm_input_write(vt_, bytes.data(), bytes.size());
+        // libvterm (0.1) can draw a character whose bytes arrive in two
+        // writes into the wrong cell, which a busy machine's reads make
+        // happen now and then; a real terminal puts them together. So it
+        // gets whole characters only.
+        unfinished_ += bytes;
+        const std::size_t keep = unfinishedCharacter(unfinished_);
+        vterm_input_write(vt_, unfinished_.data(), unfinished_.size() - keep);
+        unfinished_.erase(0, unfinished_.size() - keep);
         // Frames counted across the pieces the bytes come in.
         static constexpr std::string_view kBegin = "\x1b[?2026h";
         const std::string seen = tail_ + std::string(bytes);
@@ -309,12 +327,14 @@ class VtermPty {
     bool altScreen_ = false;
     bool cursorVisible_ = true;
     int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
+    std::string title_;
+    int marks_ = 0;
     std::mutex mutex_;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> busy_{false};
     std::atomic<long> fed_{0};
     std::atomic<long> frames_{0};
     std::string tail_;
+    std::string unfinished_;  // the start of a UTF-8 character, for the next write
     const long linkRate_;
     std::mutex linkMutex_;
     std::string inLink_;
