@@ -8,7 +8,7 @@ bin=$1 manpage=$2 completion=$3
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# "--name" or "--name=SPEC" of every option line, lower-cased (the help's
+# "--name" or "--name=VALUE" of every option line, lower-cased (the help's
 # FILE.png is the man page's italic file.png).
 help_options() { "$bin" --help | grep -oE '^  --[a-z0-9-]+(=[^ ]+)?' | sed 's/^ *//' | tr 'A-Z' 'a-z' | sort; }
 # The same from the tagged paragraphs of the OPTIONS section, without fonts.
