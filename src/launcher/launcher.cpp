@@ -185,10 +185,6 @@ Result<std::unique_ptr<HostBase>> makeHost(const Options& options, const RunSett
     return std::unique_ptr<HostBase>(std::make_unique<HeadlessHost>(headless));
 }
 
-}  // namespace
-
-namespace {
-
 int launchUnguarded(const std::vector<std::string>& args, char** environment) {
     const Result<Options> parsed = parseOptions(args);
     if (!parsed) {

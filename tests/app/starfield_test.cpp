@@ -29,6 +29,13 @@ struct Stars : ::testing::Test {
     runtime::Runtime& rt = m.rt;
     app::StarTable stars;
     std::uint32_t randomState() { return rt.random().state(); }
+    // The fixture's parts by name, for the test bodies.
+    struct Parts {
+        AttachedPc& m;
+        runtime::Runtime& rt;
+        app::StarTable& stars;
+    };
+    Parts parts() { return {m, rt, stars}; }
 };
 TYPED_TEST_SUITE(Stars, testing_support::Arithmetics, testing_support::ArithmeticName);
 template <typename Ext>
@@ -55,9 +62,7 @@ int drawsBetween(std::uint32_t from, std::uint32_t to) {
 
 TYPED_TEST(Stars, FirstSixDirectionsOfEveryRun) {
     using Ext = TypeParam;
-    [[maybe_unused]] auto& m = this->m;
-    [[maybe_unused]] auto& rt = this->rt;
-    [[maybe_unused]] auto& stars = this->stars;
+    auto [m, rt, stars] = this->parts();
     app::allocateStars(rt, stars, 5);
     const struct {
         int x, y, draws;
@@ -75,9 +80,7 @@ TYPED_TEST(Stars, FirstSixDirectionsOfEveryRun) {
 
 TYPED_TEST(Stars, StaggeredInitialDepths) {
     using Ext = TypeParam;
-    [[maybe_unused]] auto& m = this->m;
-    [[maybe_unused]] auto& rt = this->rt;
-    [[maybe_unused]] auto& stars = this->stars;
+    auto [m, rt, stars] = this->parts();
     app::allocateStars(rt, stars, 1759);
     const std::pair<int, float> depths[] = {{0, 40},   {118, 40}, {119, 40},
                                             {121, 40}, {122, 41}, {1759, 586}};
@@ -89,9 +92,7 @@ TYPED_TEST(Stars, StaggeredInitialDepths) {
 
 TYPED_TEST(Stars, RespawnResetsDepthAndDrawsAgain) {
     using Ext = TypeParam;
-    [[maybe_unused]] auto& m = this->m;
-    [[maybe_unused]] auto& rt = this->rt;
-    [[maybe_unused]] auto& stars = this->stars;
+    auto [m, rt, stars] = this->parts();
     app::allocateStars(rt, stars, 0);
     stars.depth[0] = 150.0f;
     app::respawn<Ext>(rt, stars, 0);
@@ -169,9 +170,7 @@ TYPED_TEST(PaletteRamp, GreyAndTheRedRampFor666) {
 
 TYPED_TEST(Stars, FirstFrameErasesAndDrawsStarZero) {
     using Ext = TypeParam;
-    [[maybe_unused]] auto& m = this->m;
-    [[maybe_unused]] auto& rt = this->rt;
-    [[maybe_unused]] auto& stars = this->stars;
+    auto [m, rt, stars] = this->parts();
     rt.setScreenMode(13);
     app::allocateStars(rt, stars, 0);
     app::spawn<Ext>(rt, stars, 0);
@@ -185,9 +184,7 @@ TYPED_TEST(Stars, FirstFrameErasesAndDrawsStarZero) {
 
 TYPED_TEST(Stars, StarPastTwoEdgesRespawnsTwice) {
     using Ext = TypeParam;
-    [[maybe_unused]] auto& m = this->m;
-    [[maybe_unused]] auto& rt = this->rt;
-    [[maybe_unused]] auto& stars = this->stars;
+    auto [m, rt, stars] = this->parts();
     rt.setScreenMode(13);
     app::allocateStars(rt, stars, 0);
     // Left of column 0 and below row 200 at depth 150.

@@ -11,12 +11,12 @@ root=$2
 status=0
 
 # Writable data (.data, .bss) of the objects built from src/runtime and
-# src/app. Function-local statics show as "function()::name"; the run-time has
-# only constant caches of that kind, computed once.
+# src/app, function-local statics included; only the guards the compiler
+# adds beside them are left out.
 found=$(nm -C -A "$library" | awk '
   { split($1, where, ":"); member = where[2] }
   $2 ~ /^[bBdD]$/ { name = $0; sub(/^[^ ]+ [^ ]+ /, "", name); print member ": " name }' |
-  grep -v -E ': guard variable for |\(\)::' || true)
+  grep -v -E ': guard variable for ' || true)
 # Only members compiled from the run-time and the logic count here.
 runtime_members=$(cd "$root/src" && find runtime app -name '*.cpp' -printf '%f.o\n' | sort -u)
 bad=""
