@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/starfield.hpp"
-#include "host/png_writer.hpp"
+#include "pc/dac.hpp"
 #include "host/terminal/cell_grid.hpp"
 #include "host/terminal/kitty_image.hpp"
 #include "host/terminal/screen_layout.hpp"
@@ -98,9 +98,9 @@ std::string rgbOf(const pc::Vga& vga) {
     std::string rgb(static_cast<std::size_t>(pc::kPictureBytes) * 3, '\0');
     for (int p = 0; p < pc::kPictureBytes; ++p) {
         const pc::Rgb6 e = vga.palette[vga.picture[static_cast<std::size_t>(p)]];
-        rgb[static_cast<std::size_t>(3 * p)] = static_cast<char>(host::scaleComponent(e.red));
-        rgb[static_cast<std::size_t>(3 * p + 1)] = static_cast<char>(host::scaleComponent(e.green));
-        rgb[static_cast<std::size_t>(3 * p + 2)] = static_cast<char>(host::scaleComponent(e.blue));
+        rgb[static_cast<std::size_t>(3 * p)] = static_cast<char>(pc::dacIntensity(e.red));
+        rgb[static_cast<std::size_t>(3 * p + 1)] = static_cast<char>(pc::dacIntensity(e.green));
+        rgb[static_cast<std::size_t>(3 * p + 2)] = static_cast<char>(pc::dacIntensity(e.blue));
     }
     return rgb;
 }
@@ -128,9 +128,9 @@ std::string pngOf(const pc::Vga& vga) {
     image.colormap_entries = 256;
     std::array<std::uint8_t, 768> map{};
     for (std::size_t i = 0; i < 256; ++i) {
-        map[3 * i] = host::scaleComponent(vga.palette[i].red);
-        map[3 * i + 1] = host::scaleComponent(vga.palette[i].green);
-        map[3 * i + 2] = host::scaleComponent(vga.palette[i].blue);
+        map[3 * i] = pc::dacIntensity(vga.palette[i].red);
+        map[3 * i + 1] = pc::dacIntensity(vga.palette[i].green);
+        map[3 * i + 2] = pc::dacIntensity(vga.palette[i].blue);
     }
     png_alloc_size_t size = 0;
     png_image_write_to_memory(&image, nullptr, &size, 0, vga.picture.data(), 0, map.data());

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "host/output_file.hpp"
-#include "host/png_writer.hpp"
+#include "pc/dac.hpp"
 
 namespace host {
 namespace {
@@ -22,9 +22,9 @@ using ColourMap = std::unique_ptr<ColorMapObject, MapDeleter>;
 
 ColourMap colourMap(const std::array<pc::Rgb6, 256>& palette) {
     std::array<GifColorType, 256> colours{};
+    const std::array<pc::Rgb8, 256> shown = pc::dacColours(palette);
     for (std::size_t i = 0; i < colours.size(); ++i)
-        colours[i] = {scaleComponent(palette[i].red), scaleComponent(palette[i].green),
-                      scaleComponent(palette[i].blue)};
+        colours[i] = {shown[i].red, shown[i].green, shown[i].blue};
     return ColourMap(GifMakeMapObject(256, colours.data()));
 }
 

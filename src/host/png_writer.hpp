@@ -10,11 +10,6 @@
 
 namespace host {
 
-// A 6-bit palette component as an 8-bit intensity: round(v * 255 / 63).
-constexpr std::uint8_t scaleComponent(std::uint8_t v) {
-    return static_cast<std::uint8_t>((v * 255 + 31) / 63);
-}
-
 // Writes an 8-bit indexed PNG of the 320x200 picture with the palette.
 Result<void> writeIndexedPng(const std::string& path,
                              const std::array<std::uint8_t, pc::kPictureBytes>& picture,

@@ -11,7 +11,7 @@
 #include "runtime/console/prompt.hpp"
 #include "runtime/display/display.hpp"
 #include "runtime/keyboard/keyboard.hpp"
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 #include "runtime/lifecycle/lifecycle.hpp"
 #include "runtime/numeric/numeric.hpp"
 #include "runtime/random/random.hpp"

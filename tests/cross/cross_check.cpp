@@ -19,7 +19,7 @@
 #include "app/fast_stars.hpp"
 #include "app/starfield.hpp"
 #include "pc/pc.hpp"
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 #include "runtime/numeric/numeric.hpp"
 #include "runtime/runtime.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "fuzz_check.hpp"
 #include "pc/video_bios.hpp"
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 #include "runtime/runtime.hpp"
 
 namespace {

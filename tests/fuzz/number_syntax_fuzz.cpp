@@ -7,7 +7,7 @@
 
 #include "fuzz_check.hpp"
 #include "runtime/console/number_syntax.hpp"
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 #include "support/number_properties.hpp"
 
 namespace {

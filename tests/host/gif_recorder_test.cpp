@@ -8,7 +8,7 @@
 
 #include "app/starfield.hpp"
 #include "host/host_base.hpp"
-#include "host/png_writer.hpp"
+#include "pc/dac.hpp"
 #include "support/machine.hpp"
 
 namespace {
@@ -59,7 +59,7 @@ TEST(GifRecorder, FramesPalettesAndDelays) {
     EXPECT_EQ(gif.file->SWidth, 320);
     EXPECT_EQ(gif.file->SHeight, 200);
     ASSERT_NE(gif.file->SColorMap, nullptr);
-    EXPECT_EQ(gif.file->SColorMap->Colors[255].Red, host::scaleComponent(63));
+    EXPECT_EQ(gif.file->SColorMap->Colors[255].Red, pc::dacIntensity(63));
     EXPECT_EQ(gif.file->SColorMap->Colors[255].Blue, 255);
     const SavedImage& last = gif.file->SavedImages[2];
     EXPECT_EQ(last.RasterBits[2007], 202);
@@ -67,7 +67,7 @@ TEST(GifRecorder, FramesPalettesAndDelays) {
     EXPECT_EQ(gif.file->SavedImages[0].RasterBits[1007], 0);
     EXPECT_EQ(gif.file->SavedImages[1].ImageDesc.ColorMap, nullptr);  // the screen's palette
     ASSERT_NE(last.ImageDesc.ColorMap, nullptr);                      // its own
-    EXPECT_EQ(last.ImageDesc.ColorMap->Colors[201].Green, host::scaleComponent(2));
+    EXPECT_EQ(last.ImageDesc.ColorMap->Colors[201].Green, pc::dacIntensity(2));
     // 70 frames a second in hundredths: 1, 2, 1, adding up to the time shown.
     EXPECT_EQ(gif.delay(0), 1);
     EXPECT_EQ(gif.delay(1), 2);

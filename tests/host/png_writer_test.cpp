@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "support/indexed_png.hpp"
+#include "pc/dac.hpp"
 
 namespace {
 
@@ -32,12 +33,12 @@ TEST(PngWriter, IndexedPictureWithScaledPalette) {
     EXPECT_TRUE(std::equal(read->indices.begin(), read->indices.end(), picture.begin()));
     const std::vector<std::uint8_t>& colours = read->rgb;
     for (int i = 0; i < 256; ++i) {
-        EXPECT_EQ(colours[i * 3], host::scaleComponent(palette[i].red));
+        EXPECT_EQ(colours[i * 3], pc::dacIntensity(palette[i].red));
         EXPECT_EQ(colours[i * 3 + 2], 85);  // round(21 * 255 / 63)
     }
-    EXPECT_EQ(host::scaleComponent(63), 255);
-    EXPECT_EQ(host::scaleComponent(1), 4);     // 4.05
-    EXPECT_EQ(host::scaleComponent(32), 130);  // 129.52
+    EXPECT_EQ(pc::dacIntensity(63), 255);
+    EXPECT_EQ(pc::dacIntensity(1), 4);     // 4.05
+    EXPECT_EQ(pc::dacIntensity(32), 130);  // 129.52
     std::filesystem::remove(path);
 
     EXPECT_FALSE(host::writeIndexedPng("/nonexistent-dir/x.png", picture, palette).ok());

@@ -8,7 +8,7 @@
 #include "host/final_screen.hpp"
 #include "host/terminal/screen_layout.hpp"
 #include "host/utf8.hpp"
-#include "host/window/display_frame.hpp"
+#include "host/display_frame.hpp"
 #include "pc/video_bios.hpp"
 
 namespace {
@@ -38,8 +38,8 @@ TEST(TextCells, BlankCellsOverThePictureLeaveItShowingInBothHosts) {
         vga.cell(24, 39).character = 'E';  // some text on the picture, so it is drawn over it
         vga.cell(0, 0).character = character;
 
-        host::window::Frame frame;
-        host::window::composeFrame(vga, {}, frame);
+        host::Frame frame;
+        host::composeFrame(vga, {}, frame);
         ASSERT_EQ(frame.width, 640);
         bool pictureShows = true;  // in the window's 16x16 cell at the top left
         for (int y = 0; y < 16; ++y)
@@ -85,8 +85,8 @@ TEST(TextCells, TheSixteenTextColoursAreTheSameInBothHosts) {
             vga.cell(0, 0) = {0xDB, attribute};
             vga.cell(0, 1) = {' ', attribute};
 
-            host::window::Frame frame;
-            host::window::composeFrame(vga, {}, frame);
+            host::Frame frame;
+            host::composeFrame(vga, {}, frame);
             host::terminal::ScreenLayout layout;
             const host::terminal::Screen screen =
                 layout.compose(vga, 80, 25, PictureMethod::halfBlocks, 0.5);

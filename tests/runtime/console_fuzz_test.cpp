@@ -6,7 +6,7 @@
 #include "runtime/console/console.hpp"
 #include "runtime/console/line_editor.hpp"
 #include "runtime/console/number_syntax.hpp"
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 #include "support/machine.hpp"
 #include "support/number_properties.hpp"
 

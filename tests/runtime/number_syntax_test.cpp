@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "host/host_base.hpp"
 #include "launcher/keys_text.hpp"
 #include "pc/pc.hpp"
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 #include "runtime/runtime.hpp"
 
 namespace testing_support {

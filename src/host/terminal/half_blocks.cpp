@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "host/png_writer.hpp"
+#include "pc/dac.hpp"
 
 namespace host::terminal {
 
@@ -41,7 +41,8 @@ void paletteColours(const pc::Vga& vga, std::array<Rgb, 256>& colour, std::array
 }
 
 Rgb paletteColour(const pc::Rgb6& e) {
-    return Rgb{scaleComponent(e.red), scaleComponent(e.green), scaleComponent(e.blue)};
+    const pc::Rgb8 c = pc::dacColour(e);
+    return Rgb{c.red, c.green, c.blue};
 }
 
 int brightness(Rgb c) {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "host/png_writer.hpp"
+#include "pc/dac.hpp"
 #include "host/web/zlib_runs.hpp"
 
 namespace host::web {
@@ -49,10 +49,10 @@ std::string indexedPngBytes(const std::array<std::uint8_t, pc::kPictureBytes>& p
     appendChunk(out, "IHDR", header);
 
     std::string colours;
-    for (const pc::Rgb6& c : palette) {
-        colours.push_back(static_cast<char>(scaleComponent(c.red)));
-        colours.push_back(static_cast<char>(scaleComponent(c.green)));
-        colours.push_back(static_cast<char>(scaleComponent(c.blue)));
+    for (const pc::Rgb8& c : pc::dacColours(palette)) {
+        colours.push_back(static_cast<char>(c.red));
+        colours.push_back(static_cast<char>(c.green));
+        colours.push_back(static_cast<char>(c.blue));
     }
     appendChunk(out, "PLTE", colours);
 

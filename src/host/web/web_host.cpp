@@ -171,7 +171,7 @@ bool WebHost::waitForKey(pc::Pc& pc) {
 }
 
 void WebHost::show(const pc::Vga& vga, bool always) {
-    window::composeFrame(vga, window::blinkPhaseAt(seconds()), frame_);
+    composeFrame(vga, blinkPhaseAt(seconds()), frame_);
     if (always || frame_ != shownFrame_) {
         toRgba(frame_.pixels, rgba_);
         starfield_present(rgba_.data(), frame_.width, frame_.height, 4, 3,

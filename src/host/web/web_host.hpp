@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/window/display_frame.hpp"
+#include "host/display_frame.hpp"
 #include "pc/host.hpp"
 #include "pc/vga.hpp"
 
@@ -50,7 +50,7 @@ class WebHost final : public pc::Host {
     double programMs_ = 0;        // the program's own work between frames
     double presentMs_ = 0;
 
-    window::Frame frame_, shownFrame_;
+    Frame frame_, shownFrame_;
     std::vector<std::uint32_t> rgba_;
     std::vector<pc::TextCell> shownText_;
     std::uint8_t shownMode_ = 0xFF;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/window/display_frame.hpp"
+#include "host/display_frame.hpp"
 #include "host/window/layout.hpp"
 
 namespace host::window {

@@ -19,7 +19,7 @@
 #include "host/final_screen.hpp"
 #include "host/png_writer.hpp"
 #include "host/window/beeper.hpp"
-#include "host/window/display_frame.hpp"
+#include "host/display_frame.hpp"
 #include "host/window/layout.hpp"
 #include "host/window/quiet_standard_error.hpp"
 #include "host/window/sdl_keys.hpp"

@@ -5,7 +5,7 @@
 
 #include "pc/key_table.hpp"
 #include "pc/video_bios.hpp"
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 
 namespace runtime::console {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 
 namespace runtime::console {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "runtime/console/number_syntax.hpp"
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 
 namespace runtime::console {
 

@@ -1,7 +1,7 @@
 #include "runtime/display/display.hpp"
 
 #include "pc/video_bios.hpp"
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 
 namespace runtime::display {
 namespace {

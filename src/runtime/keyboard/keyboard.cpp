@@ -1,6 +1,6 @@
 #include "runtime/keyboard/keyboard.hpp"
 
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 
 namespace runtime::keyboard {
 

@@ -9,7 +9,7 @@
 #include "pc/pc.hpp"
 #include "runtime/console/console.hpp"
 #include "runtime/console/line_editor.hpp"
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 #include "runtime/numeric/numeric.hpp"
 
 namespace runtime {

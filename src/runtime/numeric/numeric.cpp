@@ -1,6 +1,6 @@
 #include "runtime/numeric/numeric.hpp"
 
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 #include "runtime/numeric/soft_extended.hpp"
 #include "runtime/numeric/soft_power.hpp"
 

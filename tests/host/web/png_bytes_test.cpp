@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "host/png_writer.hpp"
+#include "pc/dac.hpp"
 #include "support/indexed_png.hpp"
 
 namespace {
@@ -27,9 +27,9 @@ void expectDecodesTo(const std::string& bytes,
     EXPECT_TRUE(std::equal(read->indices.begin(), read->indices.end(), picture.begin()));
     const std::vector<std::uint8_t>& colours = read->rgb;
     for (std::size_t i = 0; i < 256; ++i) {
-        EXPECT_EQ(colours[i * 3], host::scaleComponent(palette[i].red)) << i;
-        EXPECT_EQ(colours[i * 3 + 1], host::scaleComponent(palette[i].green)) << i;
-        EXPECT_EQ(colours[i * 3 + 2], host::scaleComponent(palette[i].blue)) << i;
+        EXPECT_EQ(colours[i * 3], pc::dacIntensity(palette[i].red)) << i;
+        EXPECT_EQ(colours[i * 3 + 1], pc::dacIntensity(palette[i].green)) << i;
+        EXPECT_EQ(colours[i * 3 + 2], pc::dacIntensity(palette[i].blue)) << i;
     }
 }
 

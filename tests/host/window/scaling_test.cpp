@@ -8,7 +8,7 @@
 
 namespace {
 
-using host::window::Frame;
+using host::Frame;
 using host::window::Layout;
 using host::window::layoutFor;
 using host::window::Rect;

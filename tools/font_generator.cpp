@@ -276,8 +276,8 @@ int main(int argc, char** argv) {
 
         std::string out =
             "// Generated at build time from the system's font package; do not edit.\n"
-            "#include \"host/window/vga_font.hpp\"\n\n"
-            "namespace host::window {\n\n"
+            "#include \"host/vga_font.hpp\"\n\n"
+            "namespace host {\n\n"
             "const std::array<Glyph, 256>& vgaFont() {\n"
             "    static const std::array<Glyph, 256> font{{\n";
         for (int code = 0; code < 256; ++code) {
@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
             }
             out += "}},\n";
         }
-        out += "    }};\n    return font;\n}\n\n}  // namespace host::window\n";
+        out += "    }};\n    return font;\n}\n\n}  // namespace host\n";
 
         const std::string temporary = std::string(argv[2]) + ".tmp";
         {

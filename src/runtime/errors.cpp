@@ -1,4 +1,4 @@
-#include "runtime/lifecycle/errors.hpp"
+#include "runtime/errors.hpp"
 
 #include "pc/pc.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "pc/vga.hpp"
 
-namespace host::window {
+namespace host {
 
 // The display as the adapter would send it to the monitor, in 0xAARRGGBB
 // pixels, before any scaling.
@@ -39,4 +39,4 @@ BlinkPhase blinkPhaseAt(double seconds);
 // the BIOS has written over the picture.
 void composeFrame(const pc::Vga& vga, BlinkPhase blink, Frame& frame);
 
-}  // namespace host::window
+}  // namespace host

@@ -1,16 +1,16 @@
-#include "host/window/display_frame.hpp"
+#include "host/display_frame.hpp"
 
 #include <gtest/gtest.h>
 
-#include "host/window/vga_font.hpp"
+#include "host/vga_font.hpp"
 #include "pc/video_bios.hpp"
 
 namespace {
 
-using host::window::BlinkPhase;
-using host::window::composeFrame;
-using host::window::Frame;
-using host::window::vgaFont;
+using host::BlinkPhase;
+using host::composeFrame;
+using host::Frame;
+using host::vgaFont;
 
 constexpr std::uint32_t kBlack = 0xFF000000u, kLightGrey = 0xFFAAAAAAu;
 
@@ -99,10 +99,10 @@ TEST(DisplayFrame, CursorShapesAndBlinking) {
     EXPECT_EQ(litRows({true, true}), "................");
 
     // The cursor changes every 8 frames of 70 Hz, blinking text every 16.
-    EXPECT_TRUE(host::window::blinkPhaseAt(0.0).cursorOn);
-    EXPECT_FALSE(host::window::blinkPhaseAt(8.5 / 70).cursorOn);
-    EXPECT_TRUE(host::window::blinkPhaseAt(8.5 / 70).textOn);
-    EXPECT_FALSE(host::window::blinkPhaseAt(16.5 / 70).textOn);
+    EXPECT_TRUE(host::blinkPhaseAt(0.0).cursorOn);
+    EXPECT_FALSE(host::blinkPhaseAt(8.5 / 70).cursorOn);
+    EXPECT_TRUE(host::blinkPhaseAt(8.5 / 70).textOn);
+    EXPECT_FALSE(host::blinkPhaseAt(16.5 / 70).textOn);
 
     pc::biosWriteCell(vga, 0, 0, 'A', 0x87);
     Frame f;

@@ -1,20 +1,21 @@
-#include "host/window/display_frame.hpp"
+#include "host/display_frame.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "host/png_writer.hpp"
+#include "pc/dac.hpp"
 #include "host/text_cells.hpp"
-#include "host/window/vga_font.hpp"
+#include "host/vga_font.hpp"
 
-namespace host::window {
+namespace host {
 namespace {
 
 constexpr int kCellHeight = 16;
 
 std::uint32_t argb(const pc::Rgb6& c) {
-    return 0xFF000000u | std::uint32_t{scaleComponent(c.red)} << 16 |
-           std::uint32_t{scaleComponent(c.green)} << 8 | scaleComponent(c.blue);
+    const pc::Rgb8 shown = pc::dacColour(c);
+    return 0xFF000000u | std::uint32_t{shown.red} << 16 | std::uint32_t{shown.green} << 8 |
+           shown.blue;
 }
 
 std::uint32_t attributeColour(int number) {
@@ -143,4 +144,4 @@ void composeFrame(const pc::Vga& vga, BlinkPhase blink, Frame& frame) {
     }
 }
 
-}  // namespace host::window
+}  // namespace host

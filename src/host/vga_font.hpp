@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace host::window {
+namespace host {
 
 // One character of the display's character set in an 8x16 cell: rows from
 // the top, bit 7 the leftmost column.
@@ -12,4 +12,4 @@ using Glyph = std::array<std::uint8_t, 16>;
 // The 256 glyphs, generated at build time from the system's font package.
 const std::array<Glyph, 256>& vgaFont();
 
-}  // namespace host::window
+}  // namespace host
