@@ -44,12 +44,12 @@ void halfBlocks(benchmark::State& state, host::terminal::ColourDepth depth) {
     using namespace host::terminal;
     Animation a;
     ScreenLayout layout;
-    Screen shown = layout.compose(a.pc.vga, kColumns, kRows, PictureMethod::halfBlocks, 0.5);
+    CellScreen shown = layout.compose(a.pc.vga, kColumns, kRows, PictureMethod::halfBlocks, 0.5);
     std::string out;
     std::size_t bytes = 0;
     for (auto _ : state) {
         a.next();
-        Screen wanted = layout.compose(a.pc.vga, kColumns, kRows, PictureMethod::halfBlocks, 0.5);
+        CellScreen wanted = layout.compose(a.pc.vga, kColumns, kRows, PictureMethod::halfBlocks, 0.5);
         out.clear();
         appendChanges(&shown.grid, wanted.grid, depth, out);
         bytes += out.size();

@@ -3,11 +3,15 @@
 
 #include <emscripten.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/starfield.hpp"
+#include "host/frame_loop.hpp"
+#include "host/snapshot.hpp"
 #include "host/web/web_host.hpp"
+#include "launcher/exit_status.hpp"
 #include "launcher/options.hpp"
 #include "pc/pc.hpp"
 #include "runtime/runtime.hpp"
@@ -24,27 +28,28 @@ int main(int argc, char** argv) {
         launcher::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
         starfield_option_error(("starfield: " + parsed.error()).c_str());
-        return 2;
+        return launcher::exit_status::badOption;
     }
     const launcher::Options& options = *parsed;
-    host::web::WebSettings settings;
-    settings.frames = options.frames;
-    settings.fps = options.unpaced ? 0 : options.fps;
-    settings.screenshot = !options.screenshotPath.empty();
+    const host::LoopSettings settings{options.frames, options.rate.pacedFor(false)};
+    const host::SteadyClock clock;
 
     for (;;) {
-        host::web::WebHost host(settings);
+        host::web::WebScreen screen;
+        host::FrameLoop loop(screen, settings, clock);
+        std::optional<host::Snapshot> screenshot;
+        if (!options.screenshotPath.empty()) loop.attach(screenshot.emplace());
         pc::Pc pc;
         // The page is the console: its keyboard is the input and its screen
         // the output, as on a PC with nothing redirected.
         pc.dos.stdinIsConsole = true;
         pc.dos.stdoutIsConsole = true;
         for (const pc::KeyPress& key : options.keys) pc.keyboard.press(key);
-        pc.host = &host;
+        pc.attach(loop);
 
         runtime::Runtime runtime(pc);
         const int status = runtime.run(app::runStarfield);
-        host.finish(pc, status);
+        screen.finish(pc, screenshot ? &*screenshot : nullptr);
         starfield_ended(status);
         starfield_wait_for_run_again();
     }

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "app/starfield.hpp"
-#include "host/host_base.hpp"
+#include "host/frame_loop.hpp"
+#include "host/headless_screen.hpp"
 #include "host/png_writer.hpp"
 #include "pc/key_table.hpp"
 #include "pc/pc.hpp"
@@ -36,19 +37,19 @@ constexpr double kGamma = 2.2;
 // For every pixel, the brightest light it had over the last frames, in
 // linear light, so each star leaves a short trail away from the centre as in
 // the eye of someone watching the animation.
-class TrailHost : public host::HeadlessHost {
+class Trails final : public host::FrameObserver {
   public:
-    TrailHost() : HeadlessHost(host::RunSettings{kLastFrame, 0, {}}), light_(pc::kPictureBytes) {}
+    Trails() : light_(pc::kPictureBytes) {}
 
-    void frameDone(pc::Pc& pc) override {
-        if (framesDrawn() + kTrailFrames >= kLastFrame) {
+    void frameDrawn(const pc::Vga& vga) override {
+        if (frames_ + kTrailFrames >= kLastFrame) {
             for (std::size_t i = 0; i < light_.size(); ++i) {
-                const pc::Rgb6 c = pc.vga.palette[pc.vga.picture[i]];
+                const pc::Rgb6 c = vga.palette[vga.picture[i]];
                 const double v = std::max({c.red, c.green, c.blue}) / 63.0;
                 light_[i] = std::max(light_[i], std::pow(v, kGamma));
             }
         }
-        HeadlessHost::frameDone(pc);
+        ++frames_;
     }
 
     double at(int x, int y) const {
@@ -56,6 +57,7 @@ class TrailHost : public host::HeadlessHost {
     }
 
   private:
+    long frames_ = 0;
     std::vector<double> light_;
 };
 
@@ -64,7 +66,7 @@ class TrailHost : public host::HeadlessHost {
 // of its pixel, so the average is brightened in step with the reduction, or
 // the trails would fade into the black at the small sizes. (The last
 // pixel's edge may come out a rounding above kCrop: the loops stop there.)
-std::vector<double> reduce(const TrailHost& trails, int left, int top, int n) {
+std::vector<double> reduce(const Trails& trails, int left, int top, int n) {
     std::vector<double> out(static_cast<std::size_t>(n) * n);
     const double step = static_cast<double>(kCrop) / n;
     const double gain = std::max(1.0, step);
@@ -98,7 +100,7 @@ double cover(int x, int y, int n) {
     return inside / 16.0;
 }
 
-std::vector<std::uint8_t> iconPixels(const TrailHost& trails, int n) {
+std::vector<std::uint8_t> iconPixels(const Trails& trails, int n) {
     const std::vector<double> light =
         reduce(trails, (pc::kPictureWidth - kCrop) / 2, (pc::kPictureHeight - kCrop) / 2, n);
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(n) * n * 4);
@@ -127,14 +129,18 @@ int main(int argc, char** argv) {
     pc.dos.stdoutSink = [](std::string_view) {};
     for (const char c : std::to_string(kStars) + "\r")
         pc.keyboard.press(*pc::biosKeyFor(*pc::keyEventForCharacter(static_cast<std::uint8_t>(c))));
-    TrailHost trails;
-    pc.host = &trails;
+    host::HeadlessScreen headless;
+    const host::SteadyClock clock;
+    host::FrameLoop loop(headless, {kLastFrame, 0}, clock);
+    Trails trails;
+    loop.attach(trails);
+    pc.attach(loop);
     runtime::Runtime runtime(pc);
     const int status = runtime.run(app::runStarfield);
-    pc.host = nullptr;
-    if (status != 0 || trails.framesDrawn() != kLastFrame) {
+    pc.detach();
+    if (status != 0 || loop.framesDrawn() != kLastFrame) {
         std::fprintf(stderr, "starfield_icon_generator: the program drew %ld frames, status %d\n",
-                     trails.framesDrawn(), status);
+                     loop.framesDrawn(), status);
         return 1;
     }
 

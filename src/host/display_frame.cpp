@@ -119,9 +119,18 @@ void composePicture(const pc::Vga& vga, Frame& frame) {
 
 }  // namespace
 
+// The adapter's refresh in the text modes, which its blink counter counts.
+constexpr double kRefreshHz = 70.0;
+constexpr int kCursorFrames = 8;
+
 BlinkPhase blinkPhaseAt(double seconds) {
-    const auto frames = static_cast<long long>(std::floor(std::max(0.0, seconds) * 70.0));
-    return {frames / 8 % 2 == 0, frames / 16 % 2 == 0};
+    const auto frames = static_cast<long long>(std::floor(std::max(0.0, seconds) * kRefreshHz));
+    return {frames / kCursorFrames % 2 == 0, frames / (2 * kCursorFrames) % 2 == 0};
+}
+
+double nextBlinkChange(double seconds) {
+    constexpr double step = kCursorFrames / kRefreshHz;
+    return (std::floor(seconds / step) + 1) * step;
 }
 
 void composeFrame(const pc::Vga& vga, BlinkPhase blink, Frame& frame) {

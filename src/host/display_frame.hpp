@@ -32,6 +32,10 @@ struct BlinkPhase {
 // the cursor changes every 8 frames of 70 Hz, blinking text every 16.
 BlinkPhase blinkPhaseAt(double seconds);
 
+// The next time after `seconds` at which the phase can change, for a screen
+// that sleeps until its picture would look different.
+double nextBlinkChange(double seconds);
+
 // Composes the frame the adapter shows for its current state: the text
 // modes in 9x16 cells (the ninth column repeating the eighth for the
 // line-drawing characters C0h to DFh), the 320x200 picture through the

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "launcher/keys_text.hpp"
@@ -38,7 +39,8 @@ key ends the animation. The options choose only how the PC is presented.
   --display=auto|window|terminal|none
                          where to show it (default auto: a window in a
                          graphical session, else the terminal, else none)
-  --fps=N|max            frames per second of the animation (default 70);
+  --fps=N|max            frames per second of the animation (default )" +
+           std::to_string(host::kDefaultFramesPerSecond) + R"();
                          max runs unpaced. Headless runs are unpaced unless
                          --fps is given
   --keys=TEXT            type TEXT ahead into the keyboard; standard input is
@@ -129,12 +131,12 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
                 return badValue(name, value, "auto, window, terminal or none");
         } else if (name == "--fps") {
             long fps = 0;
-            o.fpsGiven = true;
-            if (value == "max")
-                o.unpaced = true;
-            else if (parseInt(value, 1, 1000, fps))
-                o.fps = static_cast<int>(fps), o.unpaced = false;
-            else
+            if (value == "max") {
+                o.rate.choice = FrameRate::Choice::unpaced;
+            } else if (parseInt(value, 1, 1000, fps)) {
+                o.rate.choice = FrameRate::Choice::given;
+                o.rate.perSecond = static_cast<int>(fps);
+            } else
                 return badValue(name, value, "a whole number from 1 to 1000, or max");
         } else if (name == "--keys") {
             auto parsed = parseKeysText(value);

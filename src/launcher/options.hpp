@@ -1,9 +1,11 @@
 #pragma once
+// The launcher's command line: the options that choose how the PC is presented.
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/frame_loop.hpp"
 #include "host/result.hpp"
 #include "host/terminal/terminal_settings.hpp"
 #include "host/window/window_settings.hpp"
@@ -13,12 +15,29 @@ namespace launcher {
 
 enum class DisplayChoice { automatic, window, terminal, none };
 
+// The animation's pace as --fps chose it.
+struct FrameRate {
+    enum class Choice {
+        standard,  // not given: the standard rate on a display, unpaced headless
+        given,     // --fps=N
+        unpaced,   // --fps=max
+    };
+    Choice choice = Choice::standard;
+    // The rate given last, or the standard one: also what a recording plays
+    // at when the animation itself is unpaced.
+    int perSecond = host::kDefaultFramesPerSecond;
+
+    // Frames a second for a screen's frame loop; 0 for unpaced.
+    int pacedFor(bool headless) const {
+        if (choice == Choice::unpaced || (headless && choice == Choice::standard)) return 0;
+        return perSecond;
+    }
+};
+
 // The launcher's options: how the PC is presented, never what the program does.
 struct Options {
     DisplayChoice display = DisplayChoice::automatic;
-    int fps = 70;
-    bool fpsGiven = false;
-    bool unpaced = false;  // --fps=max
+    FrameRate rate;
     bool keysGiven = false;
     std::vector<pc::KeyPress> keys;
     std::optional<long> frames;

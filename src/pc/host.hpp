@@ -1,4 +1,5 @@
 #pragma once
+// The one seam between the emulated PC and whatever shows it and feeds its keyboard.
 
 namespace pc {
 
@@ -25,6 +26,14 @@ class Host {
     // The user has asked to quit (closed the window). The run-time ends the
     // program at its next look at the keyboard.
     virtual bool quitRequested() const { return false; }
+};
+
+// A PC that nothing shows: no key ever comes but those already typed.
+class NoHost final : public Host {
+  public:
+    void frameDone(Pc&) override {}
+    void pump(Pc&) override {}
+    bool waitForKey(Pc&) override { return false; }
 };
 
 }  // namespace pc

@@ -1,4 +1,5 @@
 #pragma once
+// The whole emulated machine the run-time drives, and the host it is attached to.
 
 #include "pc/dos.hpp"
 #include "pc/host.hpp"
@@ -12,7 +13,21 @@ struct Pc {
     Vga vga;
     KeyboardBios keyboard;
     Dos dos;
-    Host* host = nullptr;
+
+    Pc() = default;
+    // The host is the PC's own until another is attached, so a copy must not
+    // keep pointing at the original's.
+    Pc(const Pc&) = delete;
+    Pc& operator=(const Pc&) = delete;
+
+    Host& host() { return *host_; }
+    const Host& host() const { return *host_; }
+    void attach(Host& host) { host_ = &host; }
+    void detach() { host_ = &none_; }
+
+  private:
+    NoHost none_;
+    Host* host_ = &none_;
 };
 
 }  // namespace pc

@@ -55,7 +55,7 @@ void endProgram() {
 }
 
 void endIfHostQuit(const pc::Pc& pc) {
-    if (pc.host && pc.host->quitRequested()) throw EndRequest{EndRequest::Cause::hostQuit};
+    if (pc.host().quitRequested()) throw EndRequest{EndRequest::Cause::hostQuit};
 }
 
 }  // namespace runtime

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/starfield.hpp"
-#include "host/host_base.hpp"
+#include "support/headless_loop.hpp"
 #include "support/machine.hpp"
 #include "support/program_run.hpp"
 
@@ -49,14 +49,12 @@ TEST(Program, SameCountSamePicture) {
     auto picture = [](long frames) {
         pc::Pc pc;
         testing_support::typeKeys(pc, "1760\r");
-        struct Capture : host::HeadlessHost {
-            using HeadlessHost::HeadlessHost;
-            std::array<std::uint8_t, pc::kPictureBytes> last{};
-            void presentFrame(pc::Pc& p) override { last = p.vga.picture; }
-        } capture(host::RunSettings{frames, 0, {}});
-        pc.host = &capture;
+        std::array<std::uint8_t, pc::kPictureBytes> last{};
+        testing_support::HeadlessLoop headless(frames);
+        headless.screen.onPresent = [&](const pc::Pc& p) { last = p.vga.picture; };
+        pc.attach(headless.loop);
         runtime::Runtime(pc).run(app::runStarfield);
-        return capture.last;
+        return last;
     };
     const auto first = picture(20);
     EXPECT_EQ(first, picture(20));

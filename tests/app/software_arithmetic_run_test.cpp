@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/starfield.hpp"
-#include "host/host_base.hpp"
+#include "support/headless_loop.hpp"
 #include "support/machine.hpp"
 
 namespace {
@@ -28,21 +28,19 @@ Shown runFor200Frames(Machine& m, int stars, const std::vector<std::string>& env
     pc.dos.environment = environment;
     pc.dos.stdoutIsConsole = false;
     testing_support::typeKeys(pc, std::to_string(stars) + "\r");
-    struct Capture : host::HeadlessHost {
-        using HeadlessHost::HeadlessHost;
-        Shown shown;
-        void presentFrame(pc::Pc& p) override {
-            shown.picture = p.vga.picture;
-            shown.palette = p.vga.palette;
-        }
-    } capture(host::RunSettings{200, 0, {}});
-    pc.host = &capture;
+    Shown shown;
+    testing_support::HeadlessLoop headless(200);
+    headless.screen.onPresent = [&](const pc::Pc& p) {
+        shown.picture = p.vga.picture;
+        shown.palette = p.vga.palette;
+    };
+    pc.attach(headless.loop);
     pc.dos.stdoutBytes.clear();
     m.rt.run(app::runStarfield);
-    pc.host = nullptr;
-    capture.shown.softwareDuringRun = m.rt.softwareArithmetic();
-    capture.shown.output = pc.dos.stdoutBytes;
-    return capture.shown;
+    pc.detach();
+    shown.softwareDuringRun = m.rt.softwareArithmetic();
+    shown.output = pc.dos.stdoutBytes;
+    return shown;
 }
 
 Shown runFor200Frames(int stars, const std::vector<std::string>& environment) {

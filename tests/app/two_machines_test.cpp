@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/starfield.hpp"
-#include "host/host_base.hpp"
+#include "support/headless_loop.hpp"
 #include "support/machine.hpp"
 
 namespace {
@@ -52,11 +52,10 @@ struct Program {
     bool stdoutIsConsole;
 };
 
-class TakingTurns : public host::HeadlessHost {
+class TakingTurns : public host::HeadlessScreen {
   public:
-    TakingTurns(long frames, Seen& seen, Turns* turns, int me)
-        : HeadlessHost(host::RunSettings{frames, 0, {}}), seen_(seen), turns_(turns), me_(me) {}
-    void presentFrame(pc::Pc& pc) override {
+    TakingTurns(Seen& seen, Turns* turns, int me) : seen_(seen), turns_(turns), me_(me) {}
+    void present(pc::Pc& pc, host::Pacing) override {
         seen_.pictures.push_back(pc.vga.picture);
         seen_.palette = pc.vga.palette;
         if (!turns_) return;
@@ -76,8 +75,10 @@ Seen run(const Program& program, Turns* turns = nullptr, int me = 0) {
     pc.dos.environment = program.environment;
     pc.dos.stdoutIsConsole = program.stdoutIsConsole;
     testing_support::typeKeys(pc, program.keys);
-    TakingTurns host(program.frames, seen, turns, me);
-    pc.host = &host;
+    TakingTurns screen(seen, turns, me);
+    const host::SteadyClock clock;
+    host::FrameLoop loop(screen, {program.frames, 0}, clock);
+    pc.attach(loop);
     runtime::Runtime rt(pc);
     if (turns) turns->waitFor(me);
     seen.status = rt.run(app::runStarfield);

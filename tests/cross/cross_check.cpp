@@ -89,7 +89,7 @@ bool printPicture(int stars, bool software) {
     if (software) pc.dos.environment.emplace_back("NO87=");
     pc.dos.stdoutIsConsole = false;
     FrameCounter host(200);
-    pc.host = &host;
+    pc.attach(host);
     runtime::Runtime rt(pc);
     const int status = rt.run(app::runStarfield);
     std::printf("picture after 200 frames, %4d stars: %016llx, exit status %d\n", stars,

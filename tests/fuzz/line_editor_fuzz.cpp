@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i + 1 < size; i += 2) keys.push_back({data[i], data[i + 1]});
     Keys host(std::move(keys));
     pc::Pc pc;
-    pc.host = &host;
+    pc.attach(host);
     runtime::Runtime rt(pc);
     rt.console().reset();
     for (;;) {

@@ -7,7 +7,8 @@
 #include <filesystem>
 
 #include "app/starfield.hpp"
-#include "host/host_base.hpp"
+#include "host/frame_outputs.hpp"
+#include "support/headless_loop.hpp"
 #include "pc/dac.hpp"
 #include "support/machine.hpp"
 
@@ -101,11 +102,13 @@ TEST(GifRecorder, RecordsEveryFrameOfTheProgram) {
     const std::string path = temporaryPath("program.gif");
     pc::Pc pc;
     testing_support::typeKeys(pc, "1760\r");
-    host::HeadlessHost headless(host::RunSettings{12, 0, {}});
-    headless.recordTo(path, 70);
-    pc.host = &headless;
+    testing_support::HeadlessLoop headless(12);
+    host::FrameOutputs outputs;
+    outputs.recordTo(path, 70);
+    outputs.attachTo(headless.loop);
+    pc.attach(headless.loop);
     EXPECT_EQ(runtime::Runtime(pc).run(app::runStarfield), 0);
-    const host::Result<void> written = headless.writeOutputs();
+    const host::Result<void> written = outputs.finish();
     EXPECT_TRUE(written.ok()) << written.error();
     Gif gif(path);
     ASSERT_NE(gif.file, nullptr);

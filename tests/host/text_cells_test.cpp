@@ -50,7 +50,7 @@ TEST(TextCells, BlankCellsOverThePictureLeaveItShowingInBothHosts) {
         EXPECT_EQ(pictureShows, blank) << "window, character " << int(character);
 
         host::terminal::ScreenLayout layout;
-        const host::terminal::Screen screen =
+        const host::terminal::CellScreen screen =
             layout.compose(vga, 80, 25, PictureMethod::halfBlocks, 0.5);
         const host::terminal::Cell& cell = screen.grid.at(0, 6);  // the picture's first cell
         if (blank) {
@@ -88,7 +88,7 @@ TEST(TextCells, TheSixteenTextColoursAreTheSameInBothHosts) {
             host::Frame frame;
             host::composeFrame(vga, {}, frame);
             host::terminal::ScreenLayout layout;
-            const host::terminal::Screen screen =
+            const host::terminal::CellScreen screen =
                 layout.compose(vga, 80, 25, PictureMethod::halfBlocks, 0.5);
             EXPECT_EQ(frame.pixels[0], argb(screen.grid.at(0, 0).foreground)) << foreground;
             EXPECT_EQ(frame.pixels[9], argb(screen.grid.at(0, 1).background)) << background;

@@ -18,7 +18,7 @@ TEST(Options, GoodCommandLines) {
     EXPECT_TRUE(o.keysGiven);
     EXPECT_EQ(o.keys.size(), 4u);
     EXPECT_EQ(o.frames, 50);
-    EXPECT_TRUE(o.unpaced);
+    EXPECT_EQ(o.rate.choice, launcher::FrameRate::Choice::unpaced);
     EXPECT_EQ(o.screenshotPath, "a.png");
     EXPECT_EQ(o.aspect, host::window::Aspect::square);
     EXPECT_EQ(o.scale, 3);

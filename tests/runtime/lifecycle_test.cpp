@@ -38,7 +38,7 @@ struct AttendedRun {
     int status = -1;
     explicit AttendedRun(bool stdoutIsConsole = true) {
         pc.dos.stdoutIsConsole = stdoutIsConsole;
-        pc.host = &user;
+        pc.attach(user);
     }
     bool softwareRequested = false;
     void operator()(runtime::ProgramEntry entry) {

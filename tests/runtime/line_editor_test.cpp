@@ -154,7 +154,7 @@ TEST(LineEditor, InsertModeKeptOrDropped) {
         SCOPED_TRACE(c.key);
         Editor editor;
         KeyFeeder feeder("\r");
-        editor.m.pc.host = &feeder;
+        editor.m.pc.attach(feeder);
         editor.read(std::string("abc{Left}{Ins}") + c.key);
         ASSERT_EQ(feeder.seen.size(), 1u);
         EXPECT_EQ(feeder.seen[0].shape,
@@ -165,7 +165,7 @@ TEST(LineEditor, InsertModeKeptOrDropped) {
 TEST(LineEditor, CursorShownOnlyWhileWaiting) {
     Editor editor;
     KeyFeeder feeder("1{Ins}2\r");
-    editor.m.pc.host = &feeder;
+    editor.m.pc.attach(feeder);
     EXPECT_EQ(editor.lineEditor.readLine(), "12");
     ASSERT_EQ(feeder.seen.size(), 4u);
     const pc::CursorShape shapes[] = {pc::CursorShape::underline, pc::CursorShape::underline,

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host_base.hpp"
+#include "support/headless_loop.hpp"
 #include "launcher/keys_text.hpp"
 #include "pc/pc.hpp"
 #include "runtime/errors.hpp"

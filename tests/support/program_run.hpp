@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/starfield.hpp"
-#include "host/host_base.hpp"
+#include "support/headless_loop.hpp"
 #include "pc/pc.hpp"
 #include "support/machine.hpp"
 
@@ -19,17 +19,21 @@ struct ProgramRun {
     std::optional<pc::Vga> whenKeysRanOut;
 };
 
-// The headless host, keeping the screen of the moment its keys run out.
-class WatchingHost : public host::HeadlessHost {
+// The headless frame loop, keeping the screen of the moment its keys run out.
+class WatchingHost : public pc::Host {
   public:
-    WatchingHost(host::RunSettings settings, ProgramRun& run) : HeadlessHost(settings), run_(run) {}
+    WatchingHost(std::optional<long> frames, ProgramRun& run) : headless_(frames), run_(run) {}
+    void frameDone(pc::Pc& pc) override { headless_.loop.frameDone(pc); }
+    void pump(pc::Pc& pc) override { headless_.loop.pump(pc); }
     bool waitForKey(pc::Pc& pc) override {
-        const bool key = HeadlessHost::waitForKey(pc);
+        const bool key = headless_.loop.waitForKey(pc);
         if (!key && !run_.whenKeysRanOut) run_.whenKeysRanOut = pc.vga;
         return key;
     }
+    long framesDrawn() const { return headless_.loop.framesDrawn(); }
 
   private:
+    HeadlessLoop headless_;
     ProgramRun& run_;
 };
 
@@ -41,12 +45,12 @@ inline std::unique_ptr<ProgramRun> runWithKeys(std::string_view keys,
     auto run = std::make_unique<ProgramRun>();
     run->pc.dos.stdoutIsConsole = stdoutIsConsole;
     typeKeys(run->pc, keys);
-    WatchingHost headless(host::RunSettings{frames, 0, {}}, *run);
-    run->pc.host = &headless;
+    WatchingHost headless(frames, *run);
+    run->pc.attach(headless);
     runtime::Runtime rt(run->pc);
     run->status = rt.run(app::runStarfield);
     run->frames = headless.framesDrawn();
-    run->pc.host = nullptr;
+    run->pc.detach();
     return run;
 }
 

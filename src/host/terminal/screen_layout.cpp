@@ -62,9 +62,9 @@ std::string tooSmallNotice(int wantedColumns, int wantedRows) {
            std::to_string(wantedRows);
 }
 
-Screen ScreenLayout::compose(const pc::Vga& vga, int columns, int rows, PictureMethod method,
+CellScreen ScreenLayout::compose(const pc::Vga& vga, int columns, int rows, PictureMethod method,
                              double cellAspect) {
-    Screen screen;
+    CellScreen screen;
     screen.grid = CellGrid(columns, rows);
     const Cell black{U' ', textRgb(7), textRgb(0)};
     fill(screen.grid, black);

@@ -18,7 +18,7 @@ enum class PictureMethod { cellsForSize, halfBlocks, braille, sextants, kitty };
 PictureMethod cellsFor(Box box);
 
 // What the terminal should show for the display as it stands.
-struct Screen {
+struct CellScreen {
     CellGrid grid;
     bool cursorVisible = false;
     int cursorRow = 0, cursorColumn = 0;
@@ -33,7 +33,7 @@ struct Screen {
 // text.
 class ScreenLayout {
   public:
-    Screen compose(const pc::Vga& vga, int columns, int rows, PictureMethod method,
+    CellScreen compose(const pc::Vga& vga, int columns, int rows, PictureMethod method,
                    double cellAspect);
 
   private:

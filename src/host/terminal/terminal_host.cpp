@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/final_screen.hpp"
+#include "host/session.hpp"
 #include "host/terminal/kitty_image.hpp"
 #include "host/terminal/terminal_signals.hpp"
 #include "pc/pc.hpp"
@@ -79,11 +80,9 @@ void appendPosition(std::string& out, int row, int column) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(RunSettings settings, std::unique_ptr<TerminalDevice> device,
-                           Capabilities capabilities, KeyDecoder decoder, Dialect dialect,
-                           std::vector<pc::KeyPress> earlyKeys)
-    : HostBase(std::move(settings)),
-      device_(std::move(device)),
+TerminalHost::TerminalHost(std::unique_ptr<TerminalDevice> device, Capabilities capabilities,
+                           KeyDecoder decoder, Dialect dialect, std::vector<pc::KeyPress> earlyKeys)
+    : device_(std::move(device)),
       capabilities_(capabilities),
       decoder_(std::move(decoder)),
       output_(device_->fd()),
@@ -164,11 +163,8 @@ bool TerminalHost::readyForFrame() const {
            Clock::now() - askedAt_ >= kAnswerPatience;
 }
 
-void TerminalHost::waitForNextFrame(pc::Pc& pc) {
-    // Until the next frame is due, the terminal gets what it can take as soon
-    // as it can take it, and the newest picture goes out the moment the
-    // terminal is ready for it.
-    const auto deadline = pacer_.nextDeadline();
+void TerminalHost::waitForFrame(pc::Pc& pc, const FrameDue& due) {
+    const std::optional<Clock::time_point> deadline = due.deadline;
     for (;;) {
         if (!output_.empty() && !output_.writeSome()) hungUp_ = true;
         pump(pc);
@@ -200,10 +196,6 @@ void TerminalHost::pump(pc::Pc& pc) {
     }
 }
 
-void TerminalHost::presentFrame(pc::Pc& pc) {
-    present(pc);
-}
-
 void TerminalHost::present(pc::Pc& pc) {
     handleNotes();
     if (retakePending_ || released_) return;
@@ -217,7 +209,7 @@ void TerminalHost::present(pc::Pc& pc) {
         shown_.valid = false;
     }
     const pc::Vga& vga = pc.vga;
-    Screen screen =
+    CellScreen screen =
         layout_.compose(vga, size_.columns, size_.rows, capabilities_.method, size_.cellAspect);
 
     const ColourDepth depth = capabilities_.plainText && vga.isTextMode()
@@ -253,7 +245,7 @@ void TerminalHost::present(pc::Pc& pc) {
     }
     shown_.imageBox = screen.imageBox;
 
-    const Screen& before = shown_.screen;
+    const CellScreen& before = shown_.screen;
     const bool wasVisible = shown_.valid && before.cursorVisible && !cellsChanged;
     if (screen.cursorVisible) {
         if (!bytes.empty() || !wasVisible || before.cursorRow != screen.cursorRow ||
@@ -266,12 +258,8 @@ void TerminalHost::present(pc::Pc& pc) {
         bytes += "\x1b[?25l";
     }
 
-    // The bell is the terminal's; a burst of them rings a few times only.
-    if (vga.bells != bellsRung_) {
-        const unsigned n = vga.bells - bellsRung_;
-        if (!muted_) bytes.append(n > 3 ? 3 : n, '\a');
-        bellsRung_ = vga.bells;
-    }
+    // The bell is the terminal's.
+    if (const unsigned n = bells_.take(vga, Clock::now()); n > 0 && !muted_) bytes.append(n, '\a');
 
     shown_.screen = std::move(screen);
     shown_.valid = true;
@@ -315,14 +303,9 @@ void TerminalHost::waitForTerminal(int timeoutMs, bool forOutput) {
                     forOutput);
 }
 
-bool TerminalHost::waitForKey(pc::Pc& pc) {
-    for (;;) {
-        pump(pc);
-        if (pc.keyboard.hasKey()) return true;
-        if (hungUp_ || released_) return false;
-        present(pc);
-        waitForTerminal(pollTimeout(), !output_.empty());
-    }
+void TerminalHost::idle(pc::Pc& pc) {
+    present(pc);
+    waitForTerminal(pollTimeout(), !output_.empty());
 }
 
 bool TerminalHost::showNow(pc::Pc& pc, int milliseconds) {
@@ -361,9 +344,12 @@ void TerminalHost::shutdown(pc::Pc&) {
     device_->giveBack();
 }
 
-Result<std::unique_ptr<TerminalHost>> createTerminalHostOn(const std::string& path,
-                                                           const TerminalSettings& terminal,
-                                                           const RunSettings& settings) {
+std::string TerminalHost::lastTextScreen(const pc::Vga& vga) const {
+    return lastTextScreenGiven() ? std::string() : RunEnd::lastTextScreen(vga);
+}
+
+Result<std::unique_ptr<TerminalHost>> openTerminalAt(const std::string& path,
+                                                     const TerminalSettings& terminal) {
     const Environment environment = Environment::current();
     if (environment.term == "dumb")
         return failure("the terminal (TERM=dumb) cannot place the cursor");
@@ -401,15 +387,16 @@ Result<std::unique_ptr<TerminalHost>> createTerminalHostOn(const std::string& pa
         }
     }
     const Capabilities capabilities = decideCapabilities(answers, environment, terminal.graphics);
-    auto host = std::make_unique<TerminalHost>(settings, std::move(device), capabilities,
-                                               std::move(decoder), dialect, std::move(early));
+    auto host = std::make_unique<TerminalHost>(std::move(device), capabilities, std::move(decoder),
+                                               dialect, std::move(early));
     if (terminal.mute) host->mute();
     return host;
 }
 
-Result<std::unique_ptr<HostBase>> createTerminalHost(const TerminalSettings& terminal,
-                                                     const RunSettings& settings) {
-    return createTerminalHostOn("/dev/tty", terminal, settings);
+Result<OpenScreen> openTerminal(const TerminalSettings& terminal) {
+    auto host = openTerminalAt(kControllingTerminal, terminal);
+    if (!host) return failure(host.error());
+    return OpenScreen::of(std::move(host).value());
 }
 
 }  // namespace host::terminal

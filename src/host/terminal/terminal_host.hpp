@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_base.hpp"
+#include "host/bell.hpp"
+#include "host/screen.hpp"
 #include "host/terminal/capabilities.hpp"
 #include "host/terminal/key_decoder.hpp"
 #include "host/terminal/output_queue.hpp"
@@ -18,18 +19,26 @@
 namespace host::terminal {
 
 // The PC shown inside a terminal, its keyboard fed from the terminal's keys.
-class TerminalHost : public HostBase {
+class TerminalHost final : public host::Screen, public RunEnd {
   public:
-    TerminalHost(RunSettings settings, std::unique_ptr<TerminalDevice> device,
+    TerminalHost(std::unique_ptr<TerminalDevice> device,
                  Capabilities capabilities, KeyDecoder decoder, Dialect dialect,
                  std::vector<pc::KeyPress> earlyKeys);
     ~TerminalHost() override;
 
+    void present(pc::Pc& pc, Pacing) override { present(pc); }
+    // Until the next frame is due, the terminal gets what it can take as soon
+    // as it can take it, and the newest picture goes out the moment the
+    // terminal is ready for it.
+    void waitForFrame(pc::Pc& pc, const FrameDue& due) override;
     void pump(pc::Pc& pc) override;
-    bool waitForKey(pc::Pc& pc) override;
+    void idle(pc::Pc& pc) override;
+    bool inputEnded() const override { return hungUp_ || released_; }
     bool quitRequested() const override { return hungUp_; }
+
     void shutdown(pc::Pc& pc) override;
     bool showsDisplay() const override { return true; }
+    std::string lastTextScreen(const pc::Vga& vga) const override;
 
     // Shows the display as it stands and waits until the terminal has taken
     // all of it. False when that took longer than the time given.
@@ -38,13 +47,9 @@ class TerminalHost : public HostBase {
     // The bell stays silent (--mute).
     void mute() { muted_ = true; }
 
-  protected:
-    void presentFrame(pc::Pc& pc) override;
-    void waitForNextFrame(pc::Pc& pc) override;
-
   private:
     struct Shown {
-        Screen screen;
+        CellScreen screen;
         bool valid = false;
         bool imageShown = false;
         std::optional<Box> imageBox;
@@ -80,7 +85,7 @@ class TerminalHost : public HostBase {
     std::string lastTextPublished_;
     ColourDepth shownDepth_ = ColourDepth::direct;
     std::chrono::steady_clock::time_point lastInput_{};
-    unsigned bellsRung_ = 0;
+    BellQueue bells_;
     bool muted_ = false;
     int unanswered_ = 0;  // frames sent whose answer has not come back
     std::chrono::steady_clock::time_point askedAt_{};
@@ -93,12 +98,10 @@ class TerminalHost : public HostBase {
 };
 
 // The terminal host on the controlling terminal, or why there is none to use.
-Result<std::unique_ptr<HostBase>> createTerminalHost(const TerminalSettings& terminal,
-                                                     const RunSettings& settings);
+Result<OpenScreen> openTerminal(const TerminalSettings& terminal);
 
 // The same on a terminal named by its path (a pseudo-terminal in tests).
-Result<std::unique_ptr<TerminalHost>> createTerminalHostOn(const std::string& path,
-                                                           const TerminalSettings& terminal,
-                                                           const RunSettings& settings);
+Result<std::unique_ptr<TerminalHost>> openTerminalAt(const std::string& path,
+                                                     const TerminalSettings& terminal);
 
 }  // namespace host::terminal

@@ -39,6 +39,9 @@ bool gActive = false;
 char gLastText[2][16384];
 std::size_t gLastTextLength[2] = {0, 0};
 volatile std::sig_atomic_t gLastTextCurrent = 0;
+// A held stop signal (a recording's) lets the run go on to its end after
+// the handler has given the text; the launcher must not give it twice.
+volatile std::sig_atomic_t gLastTextGiven = 0;
 
 void wake() {
     if (gWake[1] >= 0) {
@@ -74,6 +77,7 @@ void onEnding(int sig) {
     if (fd >= 0) {
         const int current = gLastTextCurrent;
         writeAllNow(fd, gLastText[current], gLastTextLength[current]);
+        gLastTextGiven = 1;
     }
     sigaction(sig, &gPrevious[sig], nullptr);
     raise(sig);
@@ -182,6 +186,10 @@ void restoreTerminalNow() {
     if (fd < 0) return;
     writeAllNow(fd, gLeave, gLeaveLength);
     tcsetattr(fd, TCSANOW, &gSaved);
+}
+
+bool lastTextScreenGiven() {
+    return gLastTextGiven != 0;
 }
 
 void publishLastTextScreen(std::string_view text) {

@@ -24,6 +24,10 @@ void restoreTerminalNow();
 // as the launcher does after a normal end.
 void publishLastTextScreen(std::string_view text);
 
+// Whether a signal's handler has already written the last text screen to
+// the terminal it gave back.
+bool lastTextScreenGiven();
+
 // Notes left by the handlers, cleared by reading them.
 bool takeResizedNote();
 bool takeContinuedNote();

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -84,61 +85,42 @@ std::string textRows(const pc::Vga& vga) {
 
 }  // namespace
 
-WebHost::WebHost(const WebSettings& settings)
-    : settings_(settings),
-      start_(emscripten_get_now()),
-      periodMs_(settings.fps > 0 ? 1000.0 / settings.fps : 0),
-      lastYield_(start_) {}
+WebScreen::WebScreen() : start_(emscripten_get_now()), lastYield_(start_) {}
 
-double WebHost::seconds() const {
+double WebScreen::seconds() const {
     return (emscripten_get_now() - start_) / 1000.0;
 }
 
-void WebHost::frameDone(pc::Pc& pc) {
+void WebScreen::present(pc::Pc& pc, Pacing) {
     const double begin = emscripten_get_now();
     if (lastFrameEnd_ >= 0) programMs_ += begin - lastFrameEnd_;
     ++frames_;
-    if (settings_.screenshot) {
-        snapshotPicture_ = pc.vga.picture;
-        snapshotPalette_ = pc.vga.palette;
-        haveSnapshot_ = true;
-    }
-    show(pc.vga, true);
+    show(pc.vga, Redraw::always);
     presentMs_ += emscripten_get_now() - begin;
     starfield_frame_timing(static_cast<int>(frames_), programMs_, presentMs_);
-    pace();
-    pump(pc);
-    if (settings_.frames && frames_ == *settings_.frames)
-        pc.keyboard.press(pc::KeyPress{' ', 0x39});
-    lastFrameEnd_ = emscripten_get_now();
 }
 
-void WebHost::pace() {
-    const double now = emscripten_get_now();
-    if (periodMs_ <= 0) {
+void WebScreen::waitForFrame(pc::Pc&, const FrameDue& due) {
+    if (due.pacing == Pacing::unpaced) {
         // Unpaced, but the page still gets its event loop now and then.
-        if (now - lastYield_ >= 16) {
+        if (emscripten_get_now() - lastYield_ >= 16) {
             emscripten_sleep(0);
             lastYield_ = emscripten_get_now();
         }
-        return;
-    }
-    double wait = 0;
-    if (!pacing_ || now > nextFrame_ + periodMs_) {
-        // First frame, or fallen behind by more than a frame: start afresh
-        // rather than catch up in a burst.
-        pacing_ = true;
-        nextFrame_ = now + periodMs_;
     } else {
-        wait = nextFrame_ - now;
-        nextFrame_ += periodMs_;
+        double wait = 0;
+        if (due.deadline)
+            wait = std::chrono::duration<double, std::milli>(*due.deadline -
+                                                             std::chrono::steady_clock::now())
+                       .count();
+        // Always through the event loop, so that the frame is shown and keys come in.
+        emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::floor(wait))));
+        lastYield_ = emscripten_get_now();
     }
-    // Always through the event loop, so that the frame is shown and keys come in.
-    emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::floor(wait))));
-    lastYield_ = emscripten_get_now();
+    lastFrameEnd_ = emscripten_get_now();
 }
 
-void WebHost::pump(pc::Pc& pc) {
+void WebScreen::pump(pc::Pc& pc) {
     char code[32];
     char key[32];
     for (int mods; (mods = starfield_next_key(code, sizeof code, key, sizeof key)) >= 0;) {
@@ -151,28 +133,21 @@ void WebHost::pump(pc::Pc& pc) {
                                     (mods & kNumLock) != 0};
         if (const auto press = biosKeyForBrowser(browserKey)) pc.keyboard.press(*press);
     }
-    if (pc.vga.bells != bellsSounded_) {
-        for (; bellsSounded_ != pc.vga.bells; ++bellsSounded_) starfield_beep();
-    }
+    for (unsigned n = bells_.take(pc.vga, std::chrono::steady_clock::now()); n > 0; --n)
+        starfield_beep();
 }
 
-bool WebHost::waitForKey(pc::Pc& pc) {
-    for (;;) {
-        pump(pc);
-        if (pc.keyboard.hasKey()) return true;
-        show(pc.vga, false);
-        // Until a key comes or the cursor's blink changes.
-        constexpr double blinkStep = 8.0 / 70.0;
-        const double now = seconds();
-        const double next = (std::floor(now / blinkStep) + 1) * blinkStep;
-        starfield_wait_for_input(static_cast<int>(std::ceil((next - now) * 1000.0)) + 1);
-        lastYield_ = emscripten_get_now();
-    }
+void WebScreen::idle(pc::Pc& pc) {
+    show(pc.vga, Redraw::whenChanged);
+    // Until a key comes or the cursor's blink changes.
+    const double now = seconds();
+    starfield_wait_for_input(static_cast<int>(std::ceil((nextBlinkChange(now) - now) * 1000.0)) + 1);
+    lastYield_ = emscripten_get_now();
 }
 
-void WebHost::show(const pc::Vga& vga, bool always) {
+void WebScreen::show(const pc::Vga& vga, Redraw redraw) {
     composeFrame(vga, blinkPhaseAt(seconds()), frame_);
-    if (always || frame_ != shownFrame_) {
+    if (redraw == Redraw::always || frame_ != shownFrame_) {
         toRgba(frame_.pixels, rgba_);
         starfield_present(rgba_.data(), frame_.width, frame_.height, 4, 3,
                           vga.isTextMode() ? 0 : 1);
@@ -185,16 +160,17 @@ void WebHost::show(const pc::Vga& vga, bool always) {
     }
 }
 
-void WebHost::finish(pc::Pc& pc, int) {
+void WebScreen::finish(pc::Pc& pc, const Snapshot* screenshot) {
     pump(pc);  // a beep of the last words
-    show(pc.vga, true);
-    if (!settings_.screenshot) return;
-    if (!haveSnapshot_) {
+    show(pc.vga, Redraw::always);
+    if (!screenshot) return;
+    if (!screenshot->taken()) {
         starfield_note("No frame was drawn, so there is no picture to save.");
         return;
     }
-    const std::string png = indexedPngBytes(snapshotPicture_, snapshotPalette_);
-    starfield_offer_screenshot(snapshotPicture_.data(), png.data(), static_cast<int>(png.size()));
+    const std::string png = indexedPngBytes(screenshot->picture(), screenshot->palette());
+    starfield_offer_screenshot(screenshot->picture().data(), png.data(),
+                               static_cast<int>(png.size()));
 }
 
 }  // namespace host::web

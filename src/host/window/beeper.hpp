@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/bell.hpp"
+
 namespace host::window {
 
 // The PC speaker's beep as samples: the BIOS sets the timer to 1,193,182 /
@@ -17,10 +19,9 @@ class BeepSound {
     static constexpr long kTimerHz = 1'193'182;
     static constexpr long kDivisor = 1331;
     static constexpr std::int16_t kAmplitude = 6000;  // about a fifth of full scale
-    // A burst of bells (a held key at a full line) would otherwise go on
-    // sounding long after the key is let go: the original stopped the
-    // program while it beeped, so its keyboard could never get that far ahead.
-    static constexpr unsigned kMostWaiting = 4;
+    // The cap every screen keeps; the sound holds to it too, since the
+    // device may play more slowly than the clock says.
+    static constexpr unsigned kMostWaiting = BellQueue::kMostWaiting;
 
     explicit BeepSound(int sampleRate);
 

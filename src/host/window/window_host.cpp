@@ -14,9 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include "host/bell.hpp"
 #include "host/final_screen.hpp"
+#include "host/session.hpp"
 #include "host/png_writer.hpp"
 #include "host/window/beeper.hpp"
 #include "host/display_frame.hpp"
@@ -79,10 +82,10 @@ struct ComposedFrom {
     }
 };
 
-class WindowHost final : public HostBase {
+class WindowHost final : public Screen, public RunEnd {
   public:
-    WindowHost(const RunSettings& settings, const WindowSettings& window)
-        : HostBase(settings),
+    WindowHost(const WindowSettings& window, ProblemReport report)
+        : report_(std::move(report)),
           aspect_(window.aspect),
           scale_(window.scale),
           fullscreen_(window.fullscreen),
@@ -93,21 +96,30 @@ class WindowHost final : public HostBase {
 
     Result<void> open();
 
+    void present(pc::Pc& pc, Pacing pacing) override {
+        if (presentDue(pacing)) show(pc.vga, true);
+    }
+    void waitForFrame(pc::Pc&, const FrameDue& due) override {
+        if (due.deadline) std::this_thread::sleep_until(*due.deadline);
+    }
     void pump(pc::Pc& pc) override;
-    bool waitForKey(pc::Pc& pc) override;
-    bool quitRequested() const override { return quit_; }
+    void idle(pc::Pc& pc) override {
+        show(pc.vga, false);
+        sleepUntilInput();
+    }
+    bool inputEnded() const override { return false; }
+    // Also once the window is closed: the run-time then sees that the user
+    // has quit and ends the program.
+    bool quitRequested() const override { return quit_ || !window_; }
+
     void shutdown(pc::Pc&) override { close(); }
     bool showsDisplay() const override { return true; }
-    void holdEndScreen(pc::Pc& pc) override;
+    bool keepEndScreen(pc::Pc& pc) override;
     std::string lastTextScreen(const pc::Vga& vga) const override;
-    Result<void> displayKept() const override;
-
-  protected:
-    void presentFrame(pc::Pc& pc) override {
-        if (presentDue()) show(pc.vga, true);
-    }
+    std::optional<Error> displayLoss() const override;
 
   private:
+    Result<void> openQuietly();
     void close();
     void handle(const SDL_Event& event, pc::Pc& pc);
     void toggleFullscreen();
@@ -115,7 +127,7 @@ class WindowHost final : public HostBase {
     void updatePointer();
     void checkConnection();
     void sleepUntilInput();
-    bool presentDue() const;
+    bool presentDue(Pacing pacing) const;
     void show(const pc::Vga& vga, bool always);
     SDL_Texture* shownTexture(const Layout& layout);
     bool showChangedRows(const Layout& layout);
@@ -124,6 +136,8 @@ class WindowHost final : public HostBase {
     void saveScreenshot(const Rect& area);
     double seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
+    ProblemReport report_;
+    std::optional<Error> scaleNote_;
     Aspect aspect_;
     int scale_;
     bool fullscreen_;
@@ -152,7 +166,7 @@ class WindowHost final : public HostBase {
     KeyTranslator keys_;
 
     Beeper beeper_;
-    unsigned bellsSounded_ = 0;
+    BellQueue bells_;
 
     // The pointer hides once it has been still for a while.
     Clock::time_point pointerMoved_{};
@@ -191,21 +205,30 @@ bool graphicsDeviceExists() {
 }
 
 Result<void> WindowHost::open() {
+    const Result<void> opened = openQuietly();
+    // Said once standard error is ours again.
+    if (opened && scaleNote_) report_(*scaleNote_);
+    return opened;
+}
+
+Result<void> WindowHost::openQuietly() {
     QuietStandardError quiet;
     SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
     // Only the session's own display, never the console's screen.
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const GraphicalSession session = GraphicalSession::current();
     std::string drivers;
-    if (x && *x) drivers = "x11";
-    if (wayland && *wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (!session.x11.empty()) drivers = "x11";
+    if (!session.wayland.empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
     if (drivers.empty())
         return failure(
             "there is no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+    // SIGINT and SIGTERM end a window run as they end any other, through
+    // the launcher's stop signals, not as a quiet "quit".
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return failure("the display " + std::string(x && *x ? x : wayland) +
+        return failure("the display " + (session.x11.empty() ? session.wayland : session.x11) +
                        " cannot be reached (" + SDL_GetError() + ")");
     sdlStarted_ = true;
 
@@ -214,9 +237,9 @@ Result<void> WindowHost::open() {
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
     const WindowScale scale = windowScale(scale_, usable.w, usable.h, kUnitWidth, unitHeight);
     if (scale.reduced)
-        reportProblem(failure("--scale=" + std::to_string(scale_) + " does not fit the screen (" +
-                              std::to_string(usable.w) + "x" + std::to_string(usable.h) +
-                              " usable); using --scale=" + std::to_string(scale.scale)));
+        scaleNote_ = failure("--scale=" + std::to_string(scale_) + " does not fit the screen (" +
+                             std::to_string(usable.w) + "x" + std::to_string(usable.h) +
+                             " usable); using --scale=" + std::to_string(scale.scale));
     const int width = kUnitWidth * scale.scale;
     const int height = unitHeight * scale.scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
@@ -299,12 +322,12 @@ void WindowHost::close() {
     sdlStarted_ = false;
 }
 
-bool WindowHost::presentDue() const {
+bool WindowHost::presentDue(Pacing pacing) const {
     // With vsync a present waits for the display's next refresh. When the
     // animation runs faster than the display refreshes, a frame that would
     // only wait for the refresh its predecessor already had is skipped, so
     // the animation keeps its pace.
-    if (!vsync_ || refreshPeriod_.count() == 0 || !pacer_.paced()) return true;
+    if (!vsync_ || refreshPeriod_.count() == 0 || pacing == Pacing::unpaced) return true;
     return Clock::now() - lastPresent_ >= refreshPeriod_ / 2;
 }
 
@@ -315,8 +338,7 @@ void WindowHost::pump(pc::Pc& pc) {
     keys_.endOfBatch(pc.keyboard);
     checkConnection();
     if (lost_ != X11Loss::none) return;
-    if (pc.vga.bells != bellsSounded_) beeper_.ring(pc.vga.bells - bellsSounded_);
-    bellsSounded_ = pc.vga.bells;
+    beeper_.ring(bells_.take(pc.vga, Clock::now()));
     beeper_.settle();
     updatePointer();
     if (screenshotWanted_) show(pc.vga, true);
@@ -341,17 +363,6 @@ void WindowHost::updatePointer() {
     pointerShown_ = shown;
 }
 
-bool WindowHost::waitForKey(pc::Pc& pc) {
-    // True also once the window is closed: the run-time then sees that the
-    // user has quit and ends the program.
-    for (;;) {
-        pump(pc);
-        if (quit_ || !window_ || pc.keyboard.hasKey()) return true;
-        show(pc.vga, false);
-        sleepUntilInput();
-    }
-}
-
 void WindowHost::sleepUntilInput() {
     // Sleep until input comes, the cursor's blink changes or the pointer is
     // due to hide: on the X server's socket where there is one, else a few
@@ -359,9 +370,8 @@ void WindowHost::sleepUntilInput() {
     // travels on a second X connection and can reach the server after the
     // window the user closed is destroyed, and the X error that follows
     // ends the process.
-    constexpr double blinkStep = 8.0 / 70.0;
     const double now = seconds();
-    double next = (std::floor(now / blinkStep) + 1) * blinkStep;
+    double next = nextBlinkChange(now);
     if (pointerShown_)
         next = std::min(
             next,
@@ -383,14 +393,14 @@ void WindowHost::sleepUntilInput() {
     }
 }
 
-void WindowHost::holdEndScreen(pc::Pc& pc) {
-    if (quit_ || !window_) return;
+bool WindowHost::keepEndScreen(pc::Pc& pc) {
+    if (quit_ || !window_) return false;
     // The end screen first, so that a title saying the program has ended
     // never stands over the last frame of the animation.
     show(pc.vga, true);
     SDL_SetWindowTitle(window_, "starfield (ended)");
     pc.keyboard.flush();
-    waitForKey(pc);
+    return true;
 }
 
 std::string WindowHost::lastTextScreen(const pc::Vga& vga) const {
@@ -398,18 +408,18 @@ std::string WindowHost::lastTextScreen(const pc::Vga& vga) const {
     return now.empty() ? lastText_ : now;
 }
 
-Result<void> WindowHost::displayKept() const {
+std::optional<Error> WindowHost::displayLoss() const {
     const std::string display = displayName_.empty() ? "" : " " + displayName_;
     switch (lost_) {
         case X11Loss::none:
-            return {};
+            return std::nullopt;
         case X11Loss::serverGone:
             return failure("the window's display" + display +
                            " went away (the connection to its X server broke)");
         case X11Loss::windowDestroyed:
             return failure("another program destroyed the window");
     }
-    return {};
+    return std::nullopt;
 }
 
 void WindowHost::handle(const SDL_Event& event, pc::Pc& pc) {
@@ -566,23 +576,22 @@ void WindowHost::saveScreenshot(const Rect& area) {
     const SDL_Rect rect{area.x, area.y, area.width, area.height};
     if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGB24, rgb.data(), area.width * 3) !=
         0) {
-        reportProblem(
+        report_(
             failure(std::string("cannot read the window for a screenshot: ") + SDL_GetError()));
         return;
     }
     const Result<std::string> name = claimScreenshotName();
     const Result<void> written =
         name ? writeRgbPng(*name, area.width, area.height, rgb) : failure(name.error());
-    if (!written) reportProblem(failure(written.error()));
+    if (!written) report_(failure(written.error()));
 }
 
 }  // namespace
 
-Result<std::unique_ptr<HostBase>> createWindowHost(const WindowSettings& window,
-                                                   const RunSettings& settings) {
-    auto host = std::make_unique<WindowHost>(settings, window);
+Result<OpenScreen> openWindow(const WindowSettings& window, ProblemReport report) {
+    auto host = std::make_unique<WindowHost>(window, std::move(report));
     if (const Result<void> opened = host->open(); !opened) return failure(opened.error());
-    return std::unique_ptr<HostBase>(std::move(host));
+    return OpenScreen::of(std::move(host));
 }
 
 }  // namespace host::window

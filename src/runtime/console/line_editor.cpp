@@ -100,7 +100,7 @@ class LineEdit {
 
     Key keyFromKeyboard() {
         while (!pc_.keyboard.hasKey()) {
-            const bool arrived = pc_.host && pc_.host->waitForKey(pc_);
+            const bool arrived = pc_.host().waitForKey(pc_);
             endIfHostQuit(pc_);
             if (!arrived) raiseRuntimeError(kInputPastEndOfFile, site_);
         }

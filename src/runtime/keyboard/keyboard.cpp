@@ -11,7 +11,7 @@ bool isRecognisedScanCode(unsigned char s) {
 }
 
 std::string pollKey(pc::Pc& pc) {
-    if (pc.host) pc.host->frameDone(pc);
+    pc.host().frameDone(pc);
     endIfHostQuit(pc);
 
     if (!pc.dos.stdinIsConsole) {

@@ -111,9 +111,9 @@ void Lifecycle::keyWait() {
     // The pause before the wait is an empty countdown on the original; a
     // modern machine gets through it in no time, so it is left out.
     pc.keyboard.flush();
-    if (pc.host) pc.host->pump(pc);
+    pc.host().pump(pc);
     pc.keyboard.flush();
-    if (pc.host && pc.host->waitForKey(pc)) pc.keyboard.read();
+    if (pc.host().waitForKey(pc)) pc.keyboard.read();
     console_.writeStandardOutput("\n");
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/starfield.hpp"
+#include "host/frame_loop.hpp"
 #include "host/terminal/terminal_host.hpp"
 #include "host/terminal/vterm_pty.hpp"
 #include "runtime/runtime.hpp"
@@ -30,12 +31,14 @@ TEST(HalfBlockFrame, The200thFrameIsWhatThePictureImplies) {
     constexpr int kColumns = 160, kRows = 50, kStars = 1760;
     VtermPty t(kColumns, kRows);
     const host::terminal::TerminalSettings settings{host::terminal::TerminalGraphics::halfblock};
-    auto made = host::terminal::createTerminalHostOn(t.slavePath(), settings, host::RunSettings{});
+    auto made = host::terminal::openTerminalAt(t.slavePath(), settings);
     ASSERT_TRUE(made.ok()) << made.error();
     const auto terminal = std::move(made).value();
 
+    const host::SteadyClock clock;
+    host::FrameLoop loop(*terminal, {}, clock);
     pc::Pc pc;
-    pc.host = terminal.get();
+    pc.attach(loop);
     runtime::Runtime rt(pc);
     using Ext = numeric::DefaultExt;
     rt.setScreenMode(13);
@@ -48,7 +51,7 @@ TEST(HalfBlockFrame, The200thFrameIsWhatThePictureImplies) {
     app::writePaletteRamp<Ext>(rt, kStars);
     for (int frame = 1; frame <= 200; ++frame) {
         app::drawFrame<Ext>(rt, stars, kStars - 1);
-        terminal->frameDone(pc);
+        loop.frameDone(pc);
     }
     ASSERT_TRUE(terminal->showNow(pc, 10000));
     t.settle();

@@ -170,7 +170,7 @@ TEST(Renderer, TextOverThePictureAndTheNoticeForASmallTerminal) {
     pc::biosSetMode(vga, pc::kBiosGraphics320);  // a 40x25 grid over the picture
     vga.cell(24, 39).character = 'X';
     ScreenLayout layout;
-    Screen s = layout.compose(vga, 80, 25, PictureMethod::halfBlocks, 0.5);
+    CellScreen s = layout.compose(vga, 80, 25, PictureMethod::halfBlocks, 0.5);
     // The picture is 67x25 cells from column 6; the last text cell lands in
     // its last row, towards its right edge.
     EXPECT_EQ(s.grid.at(24, 6 + 39 * 67 / 40).glyph, U'X');
