@@ -17,9 +17,8 @@
 #include "runtime/runtime.hpp"
 
 EM_JS(void, starfield_ended, (int status), { StarfieldPage.ended(status); });
-EM_JS(void, starfield_option_error, (const char* utf8), {
-    StarfieldPage.optionError(UTF8ToString(utf8));
-});
+EM_JS(void, starfield_option_error, (const char* utf8),
+      { StarfieldPage.optionError(UTF8ToString(utf8)); });
 // Resolves when the visitor asks for another run.
 EM_ASYNC_JS(void, starfield_wait_for_run_again, (), { await StarfieldPage.waitForRunAgain(); });
 

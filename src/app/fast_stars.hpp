@@ -1,4 +1,5 @@
 #pragma once
+// The frame's star computations in plain doubles, where they equal the extended arithmetic's.
 
 // The star computations of the frame in ordinary double arithmetic, for the
 // inputs where that gives exactly what the extended arithmetic gives. Each

@@ -1,4 +1,5 @@
 #pragma once
+// The starfield program: flow, star table, spawning, projection, colour, palette ramp.
 
 #include "runtime/runtime.hpp"
 

@@ -27,7 +27,8 @@ class BellQueue {
         if (rung == 0) return 0;
         if (queueEnd_ < now) queueEnd_ = now;
         const auto left = queueEnd_ - now;
-        const auto waiting = static_cast<unsigned>((left + kBellLength - Clock::Duration(1)) / kBellLength);
+        const auto waiting =
+            static_cast<unsigned>((left + kBellLength - Clock::Duration(1)) / kBellLength);
         const unsigned taken = std::min(rung, kMostWaiting - std::min(waiting, kMostWaiting));
         queueEnd_ += taken * std::chrono::duration_cast<Clock::Duration>(kBellLength);
         return taken;

@@ -1,4 +1,5 @@
 #pragma once
+// The display's character set in Unicode, both ways.
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pc/dac.hpp"
 #include "host/text_cells.hpp"
 #include "host/vga_font.hpp"
+#include "pc/dac.hpp"
 
 namespace host {
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+// The last text screen as lines for the terminal the program was started from.
 
 #include <string>
 

@@ -7,7 +7,8 @@ namespace host {
 
 FramePacer::FramePacer(int fps) {
     if (fps > 0)
-        period_ = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(1.0 / fps));
+        period_ =
+            std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(1.0 / fps));
 }
 
 std::optional<Clock::Time> FramePacer::nextDeadline(Clock::Time now) {

@@ -1,5 +1,5 @@
 #pragma once
-// The frame loop every screen shares: frame count, the --frames key, outputs attached to frames, pacing.
+// The frame loop every screen shares: frames, the --frames key, observers, pacing.
 
 #include <optional>
 #include <vector>

@@ -1,5 +1,5 @@
 #pragma once
-// The outputs a run can be asked to leave behind (--screenshot, --record) and the stop-signal gate, attached to a frame loop.
+// --screenshot, --record and the stop-signal gate, attached to a frame loop.
 
 #include <memory>
 #include <string>
@@ -50,7 +50,9 @@ class FrameOutputs {
     class Recording final : public FrameObserver {
       public:
         Recording(const std::string& path, int fps) : recorder(path, fps) {}
-        void frameDrawn(const pc::Vga& vga) override { recorder.addFrame(vga.picture, vga.palette); }
+        void frameDrawn(const pc::Vga& vga) override {
+            recorder.addFrame(vga.picture, vga.palette);
+        }
         GifRecorder recorder;
     };
 

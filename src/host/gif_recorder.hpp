@@ -1,4 +1,5 @@
 #pragma once
+// --record: the animation as an animated GIF, frame by frame.
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-// No display at all: the typed-ahead keys are the whole keyboard, and frames go as fast as they are paced.
+// No display at all: the typed-ahead keys are the whole keyboard.
 
 #include "host/screen.hpp"
 

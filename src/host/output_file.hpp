@@ -1,4 +1,5 @@
 #pragma once
+// A file the run leaves behind, written under a temporary name and renamed once whole.
 
 #include <string>
 

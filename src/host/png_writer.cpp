@@ -86,7 +86,8 @@ Result<void> writeIndexedPng(const std::string& path,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::array<png_color, 256> colours{};
     const std::array<pc::Rgb8, 256> shown = pc::dacColours(palette);
-    for (std::size_t i = 0; i < 256; ++i) colours[i] = {shown[i].red, shown[i].green, shown[i].blue};
+    for (std::size_t i = 0; i < 256; ++i)
+        colours[i] = {shown[i].red, shown[i].green, shown[i].blue};
     png_set_PLTE(png, info, colours.data(), 256);
     png_write_info(png, info);
     for (int y = 0; y < pc::kPictureHeight; ++y)

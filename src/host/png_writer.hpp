@@ -1,4 +1,5 @@
 #pragma once
+// PNG files of the picture (indexed) and of a window's pixels (RGB, RGBA), through libpng.
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+// The one result type of the hosts and the launcher: a value, or an error message for a person.
 
 #include <concepts>
 #include <optional>

@@ -1,5 +1,6 @@
-#include "host/final_screen.hpp"
 #include "host/screen.hpp"
+
+#include "host/final_screen.hpp"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 #pragma once
-// What every way of showing the PC gives: the part a frame loop drives, and the part the launcher calls when the run is over.
+// What every way of showing the PC gives: the frame loop's side and the launcher's end of run.
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,5 @@
 #pragma once
+// SIGINT, SIGTERM and SIGHUP held until the launcher can end the run, then ending as they would.
 
 namespace host {
 

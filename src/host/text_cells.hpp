@@ -1,4 +1,5 @@
 #pragma once
+// The text modes' cells as every screen shows them: blank glyphs, the attribute colours.
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #pragma once
+// UTF-8 decoding and encoding, for the terminal's input and every screen's text.
 
 #include <cstddef>
 #include <string>

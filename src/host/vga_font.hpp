@@ -1,4 +1,5 @@
 #pragma once
+// The display's 8x16 glyphs, generated at build time from the system's font package.
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+// The --keys text as key presses, and command-line text made safe to show in a message.
 
 #include <string>
 #include <string_view>

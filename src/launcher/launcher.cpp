@@ -58,8 +58,8 @@ struct Interruption {
 
 // The PC's DOS as the launcher found the process: which standard streams
 // are the console, and where the others lead.
-void connectDos(pc::Dos& dos, const Options& options, const StartedFrom& started,
-                bool displayShown, char** environment) {
+void connectDos(pc::Dos& dos, const Options& options, const StartedFrom& started, bool displayShown,
+                char** environment) {
     if (displayShown) {
         dos.stdinIsConsole = options.keysGiven || !started.stdinIsData;
         // A program started from a desktop has no terminal; whatever its

@@ -1,4 +1,5 @@
 #pragma once
+// The whole launcher as main() calls it.
 
 #include <functional>
 #include <string>

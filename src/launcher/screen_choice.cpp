@@ -16,8 +16,8 @@ host::Result<ChosenScreen> openScreen(const Options& options) {
     const DisplayChoice choice = options.display;
     if (choice == DisplayChoice::window ||
         (choice == DisplayChoice::automatic && host::GraphicalSession::current().exists())) {
-        const host::window::WindowSettings window{options.scale, options.fullscreen,
-                                                  options.aspect, options.mute};
+        const host::window::WindowSettings window{options.scale, options.fullscreen, options.aspect,
+                                                  options.mute};
         auto opened = host::window::openWindow(
             window, [](const host::Error& problem) { printError(problem.message); });
         if (opened) return ChosenScreen{std::move(opened).value(), ScreenKind::window};

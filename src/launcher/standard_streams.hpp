@@ -1,5 +1,5 @@
 #pragma once
-// The launcher's standard input, output and error: blocking where the descriptor is not, failures as exceptions.
+// The launcher's standard streams: whole writes, byte-wise reads, failures as exceptions.
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-// What the program was started from: a terminal or a desktop, with its standard streams redirected or not.
+// What the program was started from: a terminal or a desktop, its standard streams redirected.
 
 namespace launcher {
 

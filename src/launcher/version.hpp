@@ -1,4 +1,5 @@
 #pragma once
+// The --version text, written at build time.
 
 #include <string>
 

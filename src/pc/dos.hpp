@@ -1,4 +1,5 @@
 #pragma once
+// The emulated PC's DOS: standard streams (console or redirected), the environment.
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,5 @@
 #pragma once
+// The emulated VGA adapter's state: mode, text grid, picture, DAC palette, cursor.
 
 #include <array>
 #include <cstdint>

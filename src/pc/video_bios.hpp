@@ -1,4 +1,5 @@
 #pragma once
+// The video BIOS services the run-time calls: mode sets, palette loads, text output, scrolling.
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+// Every ending of a run as an exception: numbered run-time errors, the end request, the break.
 
 #include <cstdint>
 #include <source_location>

@@ -1,4 +1,5 @@
 #pragma once
+// One program's run-time on one PC: every service, and all the state they keep.
 
 #include <cstdint>
 #include <source_location>
@@ -10,8 +11,8 @@
 #include "runtime/console/line_editor.hpp"
 #include "runtime/console/prompt.hpp"
 #include "runtime/display/display.hpp"
-#include "runtime/keyboard/keyboard.hpp"
 #include "runtime/errors.hpp"
+#include "runtime/keyboard/keyboard.hpp"
 #include "runtime/lifecycle/lifecycle.hpp"
 #include "runtime/numeric/numeric.hpp"
 #include "runtime/random/random.hpp"

@@ -32,7 +32,8 @@ class NotingScreen final : public host::Screen {
     void present(pc::Pc&, host::Pacing) override { log.push_back("present"); }
     void waitForFrame(pc::Pc&, const host::FrameDue& due) override {
         deadlines.push_back(due.deadline);
-        if (due.deadline && *due.deadline > clock_.now()) clock_.advance(*due.deadline - clock_.now());
+        if (due.deadline && *due.deadline > clock_.now())
+            clock_.advance(*due.deadline - clock_.now());
     }
     void pump(pc::Pc&) override { log.push_back("pump"); }
     void idle(pc::Pc& pc) override {
@@ -158,12 +159,12 @@ TEST(BellQueue, ABurstIsCutToFourWaiting) {
         unsigned sounded;
     };
     const Step steps[] = {
-        {0ms, 0, 0},             // nothing rung
-        {0ms, 20, 4},            // a held key at a full line
-        {bell / 2, 3, 0},        // four still waiting
-        {bell + 1ms, 1, 1},      // the first has finished: room for one
-        {bell * 10, 2, 2},       // all quiet again
-        {bell * 10 + 1ms, 5, 2}, // two waiting, two more fit
+        {0ms, 0, 0},              // nothing rung
+        {0ms, 20, 4},             // a held key at a full line
+        {bell / 2, 3, 0},         // four still waiting
+        {bell + 1ms, 1, 1},       // the first has finished: room for one
+        {bell * 10, 2, 2},        // all quiet again
+        {bell * 10 + 1ms, 5, 2},  // two waiting, two more fit
     };
     host::BellQueue queue;
     pc::Vga vga;

@@ -1,5 +1,6 @@
 #pragma once
-// A headless screen and frame loop for tests that run the program and look at what each frame presented.
+// A headless screen and frame loop for tests that run the program and look at what each frame
+// presented.
 
 #include <functional>
 #include <optional>

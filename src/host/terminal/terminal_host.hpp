@@ -21,9 +21,8 @@ namespace host::terminal {
 // The PC shown inside a terminal, its keyboard fed from the terminal's keys.
 class TerminalHost final : public host::Screen, public RunEnd {
   public:
-    TerminalHost(std::unique_ptr<TerminalDevice> device,
-                 Capabilities capabilities, KeyDecoder decoder, Dialect dialect,
-                 std::vector<pc::KeyPress> earlyKeys);
+    TerminalHost(std::unique_ptr<TerminalDevice> device, Capabilities capabilities,
+                 KeyDecoder decoder, Dialect dialect, std::vector<pc::KeyPress> earlyKeys);
     ~TerminalHost() override;
 
     void present(pc::Pc& pc, Pacing) override { present(pc); }

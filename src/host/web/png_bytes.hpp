@@ -1,4 +1,5 @@
 #pragma once
+// The page's --screenshot: an indexed PNG made in memory, without a library.
 
 #include <array>
 #include <cstdint>

@@ -31,21 +31,18 @@ EM_JS(int, starfield_next_key, (char* code, int codeSize, char* key, int keySize
 EM_ASYNC_JS(void, starfield_wait_for_input, (int ms), { await StarfieldPage.waitForInput(ms); });
 
 EM_JS(void, starfield_present,
-      (const void* rgba, int width, int height, int aspectWidth, int aspectHeight, int graphics),
-      {
+      (const void* rgba, int width, int height, int aspectWidth, int aspectHeight, int graphics), {
           const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
           StarfieldPage.present(pixels, width, height, aspectWidth, aspectHeight, graphics);
       });
 
-EM_JS(void, starfield_text_screen, (const char* utf8), {
-    StarfieldPage.textScreen(UTF8ToString(utf8));
-});
+EM_JS(void, starfield_text_screen, (const char* utf8),
+      { StarfieldPage.textScreen(UTF8ToString(utf8)); });
 
 EM_JS(void, starfield_beep, (), { StarfieldPage.beep(); });
 
-EM_JS(void, starfield_frame_timing, (int frames, double programMs, double presentMs), {
-    StarfieldPage.frameTiming(frames, programMs, presentMs);
-});
+EM_JS(void, starfield_frame_timing, (int frames, double programMs, double presentMs),
+      { StarfieldPage.frameTiming(frames, programMs, presentMs); });
 
 EM_JS(void, starfield_offer_screenshot, (const void* indices, const void* png, int pngSize), {
     StarfieldPage.offerScreenshot(HEAPU8.slice(indices, indices + 64000),
@@ -141,7 +138,8 @@ void WebScreen::idle(pc::Pc& pc) {
     show(pc.vga, Redraw::whenChanged);
     // Until a key comes or the cursor's blink changes.
     const double now = seconds();
-    starfield_wait_for_input(static_cast<int>(std::ceil((nextBlinkChange(now) - now) * 1000.0)) + 1);
+    starfield_wait_for_input(static_cast<int>(std::ceil((nextBlinkChange(now) - now) * 1000.0)) +
+                             1);
     lastYield_ = emscripten_get_now();
 }
 

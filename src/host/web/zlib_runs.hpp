@@ -1,4 +1,5 @@
 #pragma once
+// The page's own zlib stream for its PNGs, compressed by runs only.
 
 #include <string>
 #include <string_view>

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "host/bell.hpp"
-#include "host/final_screen.hpp"
-#include "host/session.hpp"
-#include "host/png_writer.hpp"
-#include "host/window/beeper.hpp"
 #include "host/display_frame.hpp"
+#include "host/final_screen.hpp"
+#include "host/png_writer.hpp"
+#include "host/session.hpp"
+#include "host/window/beeper.hpp"
 #include "host/window/layout.hpp"
 #include "host/window/quiet_standard_error.hpp"
 #include "host/window/sdl_keys.hpp"
@@ -576,8 +576,7 @@ void WindowHost::saveScreenshot(const Rect& area) {
     const SDL_Rect rect{area.x, area.y, area.width, area.height};
     if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGB24, rgb.data(), area.width * 3) !=
         0) {
-        report_(
-            failure(std::string("cannot read the window for a screenshot: ") + SDL_GetError()));
+        report_(failure(std::string("cannot read the window for a screenshot: ") + SDL_GetError()));
         return;
     }
     const Result<std::string> name = claimScreenshotName();

@@ -1,4 +1,5 @@
 #pragma once
+// The console: its cursor, and the one path all output takes, to the display or standard output.
 
 #include <cstdint>
 #include <string_view>

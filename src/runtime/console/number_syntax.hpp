@@ -1,4 +1,5 @@
 #pragma once
+// The number syntax of the star-count prompt: what a typed line holds as an Integer.
 
 #include <optional>
 #include <string_view>

@@ -1,4 +1,5 @@
 #pragma once
+// promptNumber: the prompt, the typed line, and "Redo from start" until the line holds a number.
 
 #include <source_location>
 #include <string_view>

@@ -1,4 +1,5 @@
 #pragma once
+// The display services: setScreenMode, plotPixel, writePaletteData.
 
 #include <cstdint>
 #include <source_location>

@@ -1,4 +1,5 @@
 #pragma once
+// Program start, array storage, the termination sequence and the error report.
 
 #include <cstddef>
 #include <cstdint>

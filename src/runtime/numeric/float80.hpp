@@ -1,4 +1,5 @@
 #pragma once
+// The x87's 80-bit extended format as both arithmetic paths keep it.
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Integer, Real and the extended arithmetic (coprocessor or software), with the conversions.
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,5 @@
 #pragma once
+// The extended arithmetic done in integers, bit for bit as the x87 does it.
 
 // The 80-bit extended arithmetic done in integers, for hosts without an x87
 // and for runs that must not use it. Every result is the one the x87 gives

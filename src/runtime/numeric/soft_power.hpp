@@ -1,4 +1,5 @@
 #pragma once
+// Powers in the software arithmetic, in integers only.
 
 // Powers in the software arithmetic, computed in integers only, so that they
 // give the same bits on every host and with either arithmetic selected.

@@ -1,4 +1,5 @@
 #pragma once
+// The unsigned 128-bit integer the software arithmetic works in.
 
 // The unsigned 128-bit integer the software arithmetic works in: the
 // compiler's own where it has one (64-bit hosts), else two 64-bit halves with

@@ -1,4 +1,5 @@
 #pragma once
+// The fixed 24-bit random sequence, never reseeded.
 
 #include <cstdint>
 
