@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,7 +31,6 @@ constexpr long kLastFrame = 80;
 constexpr long kTrailFrames = 10;
 // The square taken from the middle of the 320x200 picture: its full height.
 constexpr int kCrop = pc::kPictureHeight;
-constexpr std::array kSizes{16, 24, 32, 48, 64, 128, 256};
 
 constexpr double kGamma = 2.2;
 
@@ -118,8 +118,11 @@ std::vector<std::uint8_t> iconPixels(const Trails& trails, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    // The sizes come from the build, which also installs them.
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (argc < 3 || std::find(sizes.begin(), sizes.end(), 0) != sizes.end()) {
+        std::fprintf(stderr, "usage: %s FOLDER SIZE...\n", argv[0]);
         return 2;
     }
 
@@ -144,7 +147,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    for (const int n : kSizes) {
+    for (const int n : sizes) {
         const std::filesystem::path folder = std::filesystem::path(argv[1]) / "hicolor" /
                                              (std::to_string(n) + "x" + std::to_string(n)) / "apps";
         std::error_code error;

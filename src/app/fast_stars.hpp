@@ -42,8 +42,8 @@ inline constexpr int kProjectionDepthLimit = 640;       // rounded depth 0 up to
 // What the batches give where the fast path leaves a star to the extended
 // arithmetic: values that no answer can take. A pixel is at most 32767 from
 // 0; a colour is a root from 0 to 32767 plus 30, in 16 bits.
-inline constexpr Integer kLeftPixel = -32768;
-inline constexpr Integer kLeftColour = 0;
+inline constexpr Integer kLeftToExtended = -32768;
+inline constexpr Integer kColourLeftToExtended = 0;
 
 // One axis of the projection: centre - (Zi^2 * u) / 203 on the low side of
 // the centre, (Zi^2 * u) / 203 + centre on the other, u being the stored
@@ -82,10 +82,10 @@ inline Integer projectAxis(Integer direction, Integer centre, Real depth) {
                     (direction <= kProjectionDirectionLimit) & (zi >= 0) &
                     (zi <= kProjectionDepthLimit) & (clear | exactHalf) &
                     (std::fabs(result) <= 32767);
-    return static_cast<Integer>(static_cast<int>(ok ? result : kLeftPixel));
+    return static_cast<Integer>(static_cast<int>(ok ? result : kLeftToExtended));
 }
 
-// The star colour, or kLeftColour, for a depth that is a whole number (every
+// The star colour, or kColourLeftToExtended, for a depth that is a whole number (every
 // depth of the frame loop is one). The horizontal distance divided by 5 is
 // never a half and lies at least 1/10 away from one, so its nearest whole
 // number is the same on any path (a product with 0.2 included). The
@@ -103,11 +103,11 @@ inline Integer starColour(Integer directionX, Integer directionY, Real depth) {
     const double e = nearestEven(std::sqrt(d * d + (200 - z)));
     const double vertical = static_cast<Integer>(std::abs(directionY - 100));
     const double r = nearestEven(std::sqrt(e * e + vertical * vertical));
-    return static_cast<Integer>(static_cast<int>(r <= 32767 ? r + 30 : kLeftColour));
+    return static_cast<Integer>(static_cast<int>(r <= 32767 ? r + 30 : kColourLeftToExtended));
 }
 
-// Many stars at once, in the order of the arrays, with kLeftPixel or
-// kLeftColour where the extended arithmetic must answer. Vector code where
+// Many stars at once, in the order of the arrays, with kLeftToExtended or
+// kColourLeftToExtended where the extended arithmetic must answer. Vector code where
 // the processor has it.
 void projectAxes(const Integer* direction, Integer centre, const Real* depth, int count,
                  Integer* pixel);

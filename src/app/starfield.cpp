@@ -140,14 +140,14 @@ namespace {
 template <typename Ext>
 Pixel fastProject(Integer dx, Integer dy, Real depth) {
     const Pixel p{fast::projectAxis(dx, 160, depth), fast::projectAxis(dy, 100, depth)};
-    if (p.x != fast::kLeftPixel && p.y != fast::kLeftPixel) return p;
+    if (p.x != fast::kLeftToExtended && p.y != fast::kLeftToExtended) return p;
     return project<Ext>(dx, dy, depth);
 }
 
 template <typename Ext>
 Integer fastColour(Integer dx, Integer dy, Real depth) {
     const Integer colour = fast::starColour(dx, dy, depth);
-    return colour != fast::kLeftColour ? colour : starColour<Ext>(dx, dy, depth);
+    return colour != fast::kColourLeftToExtended ? colour : starColour<Ext>(dx, dy, depth);
 }
 
 template <typename Ext>
@@ -218,7 +218,7 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
         for (; n < size; ++n) {
             const int i = first + n;
             Real advanced = 0;
-            if (b.oldX[n] == fast::kLeftPixel || b.oldY[n] == fast::kLeftPixel ||
+            if (b.oldX[n] == fast::kLeftToExtended || b.oldY[n] == fast::kLeftToExtended ||
                 !fast::advanced(depth[i], advanced))
                 break;
             depth[i] = advanced;
@@ -240,9 +240,9 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
             // like the extended frame's, with only the later stars of the
             // batch (unseen after the error) already advanced.
             Pixel now{b.newX[k], b.newY[k]};
-            if (now.x == fast::kLeftPixel || now.y == fast::kLeftPixel)
+            if (now.x == fast::kLeftToExtended || now.y == fast::kLeftToExtended)
                 now = project<Ext>(directionX[i], directionY[i], depth[i]);
-            const Integer colour = b.colour[k] != fast::kLeftColour
+            const Integer colour = b.colour[k] != fast::kColourLeftToExtended
                                        ? b.colour[k]
                                        : starColour<Ext>(directionX[i], directionY[i], depth[i]);
             plotter.plot(now.x, now.y, colour);

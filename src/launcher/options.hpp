@@ -27,11 +27,10 @@ struct FrameRate {
     // at when the animation itself is unpaced.
     int perSecond = host::kDefaultFramesPerSecond;
 
-    // Frames a second for a screen's frame loop; 0 for unpaced.
-    int pacedFor(bool headless) const {
-        if (choice == Choice::unpaced || (headless && choice == Choice::standard)) return 0;
-        return perSecond;
-    }
+    // Frames a second for the frame loop of a display a person watches, and
+    // of a headless run, which has nobody to pace for; 0 for unpaced.
+    int forDisplay() const { return choice == Choice::unpaced ? 0 : perSecond; }
+    int forHeadless() const { return choice == Choice::given ? perSecond : 0; }
 };
 
 // The launcher's options: how the PC is presented, never what the program does.

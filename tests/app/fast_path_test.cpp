@@ -112,7 +112,7 @@ TEST(FastPath, EveryProjectionInput) {
         [&](std::int64_t i) {
             const Input in = input(i);
             return judge(app::fast::projectAxis(in.direction, in.x ? 160 : 100, in.depth),
-                         app::fast::kLeftPixel, [&] {
+                         app::fast::kLeftToExtended, [&] {
                              return in.x ? app::project<Ext>(in.direction, 100, in.depth).x
                                          : app::project<Ext>(160, in.direction, in.depth).y;
                          });
@@ -142,7 +142,7 @@ TEST(FastPath, EveryColourInput) {
     // (shown on its own with y at the centre row, where the colour is
     // e + 30), then every e that gives against every y direction.
     const auto colourJudge = [](Integer x, Integer y, Real depth) {
-        return judge(app::fast::starColour(x, y, depth), app::fast::kLeftColour,
+        return judge(app::fast::starColour(x, y, depth), app::fast::kColourLeftToExtended,
                      [&] { return app::starColour<Ext>(x, y, depth); });
     };
     const std::int64_t firstCount = std::int64_t{kX.size()} * kDepths;

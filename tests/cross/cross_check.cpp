@@ -176,8 +176,8 @@ void printFrameSweeps(bool extended) {
                     const auto depth = static_cast<app::Real>(zi);
                     const app::Integer fast = app::fast::projectAxis(dir, x ? 160 : 100, depth);
                     ++inputs;
-                    left += fast == app::fast::kLeftPixel;
-                    d.add(extended || fast == app::fast::kLeftPixel
+                    left += fast == app::fast::kLeftToExtended;
+                    d.add(extended || fast == app::fast::kLeftToExtended
                               ? outcome([&] {
                                     return x ? app::project<Ext>(dir, 100, depth).x
                                              : app::project<Ext>(160, dir, depth).y;
@@ -197,8 +197,8 @@ void printFrameSweeps(bool extended) {
             const auto depth = static_cast<app::Real>(depthValue);
             const app::Integer fast = app::fast::starColour(dx, dy, depth);
             ++inputs;
-            left += fast == app::fast::kLeftColour;
-            d.add(extended || fast == app::fast::kLeftColour
+            left += fast == app::fast::kColourLeftToExtended;
+            d.add(extended || fast == app::fast::kColourLeftToExtended
                       ? outcome([&] { return app::starColour<Ext>(dx, dy, depth); })
                       : static_cast<std::uint16_t>(fast));
         };

@@ -10,7 +10,7 @@ namespace {
 // showing stars on black at every size (a reduction that loses the trails, or
 // a program that drew nothing, leaves an empty square).
 TEST(Icons, EverySizeShowsStarsInARoundedSquare) {
-    for (const int n : {16, 24, 32, 48, 64, 128, 256}) {
+    for (const int n : {STARFIELD_ICON_SIZES}) {
         SCOPED_TRACE(n);
         const std::string path = std::string(STARFIELD_ICON_DIR) + "/hicolor/" + std::to_string(n) +
                                  "x" + std::to_string(n) + "/apps/starfield.png";
