@@ -35,6 +35,9 @@ class KeyDecoder {
   public:
     explicit KeyDecoder(Dialect dialect = Dialect::xterm) : dialect_(dialect) {}
 
+    // The terminal family whose bytes it reads, for whoever writes to it.
+    Dialect dialect() const { return dialect_; }
+
     void feed(std::string_view bytes, std::vector<TerminalInput>& out);
     bool holding() const { return !held_.empty(); }
     void flush(std::vector<TerminalInput>& out);

@@ -1,14 +1,12 @@
 #include "host/terminal/terminal_host.hpp"
 
 #include <poll.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include "host/final_screen.hpp"
 #include "host/session.hpp"
+#include "host/terminal/input_reader.hpp"
 #include "host/terminal/kitty_image.hpp"
 #include "host/terminal/terminal_signals.hpp"
 #include "pc/pc.hpp"
@@ -22,8 +20,6 @@ using Clock = std::chrono::steady_clock;
 // the Esc key. Terminals send a sequence in one go; this only has to cover a
 // network link splitting it.
 constexpr auto kEscWait = std::chrono::milliseconds(60);
-// How long we wait at the start for the terminal to answer our questions.
-constexpr int kProbeMilliseconds = 500;
 
 constexpr const char* kSyncBegin = "\x1b[?2026h";
 constexpr const char* kSyncEnd = "\x1b[?2026l";
@@ -80,14 +76,12 @@ void appendPosition(std::string& out, int row, int column) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(std::unique_ptr<TerminalDevice> device, Capabilities capabilities,
-                           KeyDecoder decoder, Dialect dialect, std::vector<pc::KeyPress> earlyKeys)
+TerminalHost::TerminalHost(std::unique_ptr<TerminalDevice> device, ProbeResult probed)
     : device_(std::move(device)),
-      capabilities_(capabilities),
-      decoder_(std::move(decoder)),
+      capabilities_(probed.capabilities),
+      decoder_(std::move(probed.decoder)),
       output_(device_->fd()),
-      earlyKeys_(std::move(earlyKeys)),
-      dialect_(dialect) {
+      earlyKeys_(std::move(probed.earlyKeys)) {
     // The terminal is already ours (the questions were asked on it); now
     // that its answers are in, the keyboard protocol and the way back follow.
     if (!device_->taken())
@@ -101,29 +95,26 @@ TerminalHost::~TerminalHost() {
 }
 
 std::string TerminalHost::enterBytes() const {
-    std::string s = basicEnterBytes(dialect_);
+    std::string s = basicEnterBytes(decoder_.dialect());
     if (capabilities_.kittyKeyboard) s += "\x1b[>1u";
     return s;
 }
 
 std::string TerminalHost::leaveBytes() const {
-    return basicLeaveBytes(dialect_, capabilities_.method == PictureMethod::kitty,
+    return basicLeaveBytes(decoder_.dialect(), capabilities_.method == PictureMethod::kitty,
                            capabilities_.kittyKeyboard);
 }
 
 void TerminalHost::readInput(pc::Pc& pc) {
     std::vector<TerminalInput> items;
-    char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(device_->fd(), buffer, sizeof buffer);
-        if (n > 0) {
-            decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), items);
+        const ReadOutcome outcome = readAndDecode(device_->fd(), decoder_, items);
+        if (outcome == ReadOutcome::decoded) {
             lastInput_ = Clock::now();
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) break;
-        hungUp_ = true;  // end of file or an error: the terminal is gone
+        if (outcome == ReadOutcome::interrupted) continue;
+        if (outcome == ReadOutcome::gone) hungUp_ = true;
         break;
     }
     if (decoder_.holding() && Clock::now() - lastInput_ >= kEscWait) decoder_.flush(items);
@@ -252,7 +243,7 @@ void TerminalHost::present(pc::Pc& pc) {
             before.cursorColumn != screen.cursorColumn)
             appendPosition(bytes, screen.cursorRow, screen.cursorColumn);
         if (full || !shown_.screen.cursorVisible || before.cursorShape != screen.cursorShape)
-            bytes += cursorShapeBytes(screen.cursorShape, dialect_);
+            bytes += cursorShapeBytes(screen.cursorShape, decoder_.dialect());
         if (!wasVisible) bytes += "\x1b[?25h";
     } else if (full || (shown_.valid && before.cursorVisible)) {
         bytes += "\x1b[?25l";
@@ -328,15 +319,13 @@ void TerminalHost::shutdown(pc::Pc&) {
     // The answers still on their way would land in the shell as typed text.
     const auto deadline = askedAt_ + kAnswerPatience;
     std::vector<TerminalInput> ignored;
-    char buffer[4096];
     while (capabilities_.answersRequests && unanswered_ > 0 && !hungUp_ &&
            Clock::now() < deadline && !retakePending_) {
         waitForTerminal(deadline - Clock::now(), false);
-        const ssize_t n = ::read(device_->fd(), buffer, sizeof buffer);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
-        if (n < 0) continue;
         ignored.clear();
-        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), ignored);
+        const ReadOutcome outcome = readAndDecode(device_->fd(), decoder_, ignored);
+        if (outcome == ReadOutcome::gone) break;
+        if (outcome != ReadOutcome::decoded) continue;
         for (const TerminalInput& item : ignored)
             if (item.kind == TerminalInput::Kind::reply && isAnswerToRequest(item.reply))
                 --unanswered_;
@@ -356,39 +345,12 @@ Result<std::unique_ptr<TerminalHost>> openTerminalAt(const std::string& path,
     auto opened = TerminalDevice::open(path);
     if (!opened) return failure(opened.error());
     std::unique_ptr<TerminalDevice> device = std::move(opened).value();
+    // Taken before the questions, so that the answers are neither echoed
+    // nor held back until a whole line has come.
     const Dialect dialect = dialectForTerm(environment.term);
     device->take(basicEnterBytes(dialect), basicLeaveBytes(dialect, false, false));
-
-    // Ask, and wait for the answers a little; keys typed meanwhile are kept.
-    Answers answers;
-    std::vector<pc::KeyPress> early;
-    KeyDecoder decoder(dialect);
-    writeWithin(device->fd(), probeQueries(dialect, environment), kProbeMilliseconds);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kProbeMilliseconds);
-    while (!answers.deviceAttributes) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{device->fd(), POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-        char buffer[1024];
-        const ssize_t n = ::read(device->fd(), buffer, sizeof buffer);
-        if (n <= 0) {
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            break;
-        }
-        std::vector<TerminalInput> items;
-        decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), items);
-        for (const TerminalInput& item : items) {
-            if (item.kind == TerminalInput::Kind::reply)
-                noteAnswer(item.reply, answers);
-            else if (item.kind == TerminalInput::Kind::key)
-                early.push_back(item.key);
-        }
-    }
-    const Capabilities capabilities = decideCapabilities(answers, environment, terminal.graphics);
-    auto host = std::make_unique<TerminalHost>(std::move(device), capabilities, std::move(decoder),
-                                               dialect, std::move(early));
+    ProbeResult probed = probeTerminal(*device, dialect, environment, terminal.graphics);
+    auto host = std::make_unique<TerminalHost>(std::move(device), std::move(probed));
     if (terminal.mute) host->mute();
     return host;
 }

@@ -1,4 +1,5 @@
 #pragma once
+// The terminal host: the PC's screen and keyboard inside a terminal, and how it is opened.
 
 #include <array>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "host/terminal/capabilities.hpp"
 #include "host/terminal/key_decoder.hpp"
 #include "host/terminal/output_queue.hpp"
+#include "host/terminal/probe.hpp"
 #include "host/terminal/screen_layout.hpp"
 #include "host/terminal/terminal_device.hpp"
 #include "host/terminal/terminal_settings.hpp"
@@ -21,8 +23,8 @@ namespace host::terminal {
 // The PC shown inside a terminal, its keyboard fed from the terminal's keys.
 class TerminalHost final : public host::Screen, public RunEnd {
   public:
-    TerminalHost(std::unique_ptr<TerminalDevice> device, Capabilities capabilities,
-                 KeyDecoder decoder, Dialect dialect, std::vector<pc::KeyPress> earlyKeys);
+    // On a terminal already taken and asked its questions.
+    TerminalHost(std::unique_ptr<TerminalDevice> device, ProbeResult probed);
     ~TerminalHost() override;
 
     void present(pc::Pc& pc, Pacing) override { present(pc); }
@@ -75,7 +77,7 @@ class TerminalHost final : public host::Screen, public RunEnd {
 
     std::unique_ptr<TerminalDevice> device_;
     Capabilities capabilities_;
-    KeyDecoder decoder_;
+    KeyDecoder decoder_;  // also knows the terminal's dialect
     OutputQueue output_;
     ScreenLayout layout_;
     Shown shown_;
@@ -93,7 +95,6 @@ class TerminalHost final : public host::Screen, public RunEnd {
     bool suspendRequested_ = false;
     bool retakePending_ = false;
     bool released_ = false;
-    Dialect dialect_;
 };
 
 // The terminal host on the controlling terminal, or why there is none to use.

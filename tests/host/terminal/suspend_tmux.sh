@@ -7,7 +7,7 @@ set -u
 start_pane "env PS1='sh$ ' bash --norc --noprofile -i"
 wait_for 'shows "sh$"' || fail "no shell prompt"
 tm send-keys -t t "stty -a >$dir/before" Enter
-tm send-keys -t t "$bin --display=terminal; stty -a >$dir/after; echo ENDED" Enter
+tm send-keys -t t "$bin --display=terminal" Enter
 wait_for 'shows "Number of stars"' || fail "no prompt"
 tm send-keys -t t 100 Enter
 wait_for shows_picture || fail "no picture"
@@ -16,16 +16,19 @@ tm send-keys -t t C-z
 wait_for '! in_alternate_screen' || fail "still in the alternate screen after Ctrl+Z"
 wait_for 'shows Stopped' || fail "the shell did not report the stop"
 cursor_shown || fail "the cursor is hidden after Ctrl+Z"
-tm send-keys -t t "stty -a >$dir/stopped" Enter
+# Written aside and renamed, so that the file is there only when whole.
+tm send-keys -t t "stty -a >$dir/stopped.part && mv $dir/stopped.part $dir/stopped" Enter
 wait_for "[ -s $dir/stopped ]" || fail "stty did not run"
 cmp -s "$dir/before" "$dir/stopped" || fail "modes while stopped: $(diff "$dir/before" "$dir/stopped")"
 
-tm send-keys -t t fg Enter
+# bash goes on with the rest of a command line once a command on it stops,
+# so what is to run after the end comes with the fg. The marker is echoed
+# from two halves, so that the typed line does not show it.
+tm send-keys -t t "fg; stty -a >$dir/after; echo END''ED" Enter
 wait_for in_alternate_screen || fail "fg did not take the alternate screen again"
 wait_for shows_picture || fail "no picture after fg"
 first=$(capture)
-sleep 0.3
-[ "$(capture)" != "$first" ] || fail "the animation does not move after fg"
+wait_for '[ "$(capture)" != "$first" ]' || fail "the animation does not move after fg"
 tm send-keys -t t x
 wait_for 'shows ENDED' || fail "the program did not end"
 shows 'Tervana starfield by Mossbell!' || fail "no closing line"

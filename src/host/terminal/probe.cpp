@@ -1,0 +1,52 @@
+#include "host/terminal/probe.hpp"
+
+#include <poll.h>
+
+#include <chrono>
+
+#include "host/terminal/input_reader.hpp"
+
+namespace host::terminal {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long we wait at the start for the terminal to answer our questions.
+constexpr int kProbeMilliseconds = 500;
+// Small reads: whatever comes in the read that brings the last answer is
+// taken by the probe's rules (keys kept, a Ctrl+Z dropped), the rest by the
+// host's.
+constexpr std::size_t kProbeReadBytes = 1024;
+
+}  // namespace
+
+ProbeResult probeTerminal(const TerminalDevice& device, Dialect dialect,
+                          const Environment& environment, TerminalGraphics choice) {
+    ProbeResult result{{}, {}, KeyDecoder(dialect)};
+    Answers answers;
+    writeWithin(device.fd(), probeQueries(dialect, environment), kProbeMilliseconds);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kProbeMilliseconds);
+    std::vector<TerminalInput> items;
+    while (!answers.deviceAttributes) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{device.fd(), POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        items.clear();
+        const ReadOutcome outcome =
+            readAndDecode(device.fd(), result.decoder, items, kProbeReadBytes);
+        if (outcome == ReadOutcome::gone) break;  // the host learns it on its first read
+        if (outcome != ReadOutcome::decoded) continue;
+        for (const TerminalInput& item : items) {
+            if (item.kind == TerminalInput::Kind::reply)
+                noteAnswer(item.reply, answers);
+            else if (item.kind == TerminalInput::Kind::key)
+                result.earlyKeys.push_back(item.key);
+        }
+    }
+    result.capabilities = decideCapabilities(answers, environment, choice);
+    return result;
+}
+
+}  // namespace host::terminal
