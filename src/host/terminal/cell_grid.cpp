@@ -28,7 +28,10 @@ void appendNumber(std::string& out, int n) {
     out.append(buffer, result.ptr);
 }
 
-void appendColour(std::string& out, bool foreground, Rgb c, ColourDepth depth) {
+enum class Plane { foreground, background };
+
+void appendColour(std::string& out, Plane plane, Rgb c, ColourDepth depth) {
+    const bool foreground = plane == Plane::foreground;
     if (depth == ColourDepth::terminalDefault) {
         out += foreground ? "39" : "49";
         return;
@@ -94,9 +97,9 @@ void appendChanges(const CellGrid* shown, const CellGrid& wanted, ColourDepth de
             const bool needBackground = !haveBackground || cell.background != background;
             if (needForeground || needBackground) {
                 out += "\x1b[";
-                if (needForeground) appendColour(out, true, cell.foreground, depth);
+                if (needForeground) appendColour(out, Plane::foreground, cell.foreground, depth);
                 if (needForeground && needBackground) out += ';';
-                if (needBackground) appendColour(out, false, cell.background, depth);
+                if (needBackground) appendColour(out, Plane::background, cell.background, depth);
                 out += 'm';
                 if (needForeground) foreground = cell.foreground, haveForeground = true;
                 background = cell.background;

@@ -50,13 +50,19 @@ std::string basicEnterBytes(Dialect d) {
     return s;
 }
 
-std::string basicLeaveBytes(Dialect d, bool kittyImage, bool kittyKeyboard) {
+// What the terminal was given at the start that the way back must undo.
+struct Taken {
+    bool kittyImage = false;
+    bool kittyKeyboard = false;
+};
+
+std::string basicLeaveBytes(Dialect d, Taken taken) {
     // CAN first: it ends any sequence a signal may have cut in half.
     std::string s = "\x18";
     s += kSyncEnd;
     s += "\x1b[0m";
-    if (kittyImage) appendKittyDelete(s);
-    if (kittyKeyboard) s += "\x1b[<u";
+    if (taken.kittyImage) appendKittyDelete(s);
+    if (taken.kittyKeyboard) s += "\x1b[<u";
     s += isLinuxConsole(d) ? "\x1b[?0c" : "\x1b[0 q";
     s += "\x1b[?25h\x1b[?1049l";
     if (!isLinuxConsole(d)) s += "\x1b[?1039r\x1b[?1036r";
@@ -101,8 +107,8 @@ std::string TerminalHost::enterBytes() const {
 }
 
 std::string TerminalHost::leaveBytes() const {
-    return basicLeaveBytes(decoder_.dialect(), capabilities_.method == PictureMethod::kitty,
-                           capabilities_.kittyKeyboard);
+    return basicLeaveBytes(decoder_.dialect(), {capabilities_.method == PictureMethod::kitty,
+                                                capabilities_.kittyKeyboard});
 }
 
 void TerminalHost::readInput(pc::Pc& pc) {
@@ -348,7 +354,7 @@ Result<std::unique_ptr<TerminalHost>> openTerminalAt(const std::string& path,
     // Taken before the questions, so that the answers are neither echoed
     // nor held back until a whole line has come.
     const Dialect dialect = dialectForTerm(environment.term);
-    device->take(basicEnterBytes(dialect), basicLeaveBytes(dialect, false, false));
+    device->take(basicEnterBytes(dialect), basicLeaveBytes(dialect, Taken{}));
     ProbeResult probed = probeTerminal(*device, dialect, environment, terminal.graphics);
     auto host = std::make_unique<TerminalHost>(std::move(device), std::move(probed));
     if (terminal.mute) host->mute();
