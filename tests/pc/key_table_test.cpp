@@ -56,20 +56,25 @@ TEST(KeyTable, NamedKeysGiveTheBiosPairs) {
 
 TEST(KeyTable, LayoutCharacterWinsForPrintableKeys) {
     // A German layout puts z on the key at the place of Y.
-    const pc::KeyEvent z{0x15, false, {}, 'z'};
+    const pc::KeyStroke z{pc::PhysicalKey::y, {}, 'z'};
     EXPECT_EQ(pc::biosKeyFor(z), (pc::KeyPress{'z', 0x15}));
-    pc::KeyEvent ctrlZ = z;
+    pc::KeyStroke ctrlZ = z;
     ctrlZ.modifiers.ctrl = true;
     EXPECT_EQ(pc::biosKeyFor(ctrlZ), (pc::KeyPress{0x1A, 0x15}));
     // Ctrl with a punctuation key stores nothing.
-    EXPECT_FALSE(pc::biosKeyFor(pc::KeyEvent{0x33, false, {false, true, false}, ','}).has_value());
+    EXPECT_FALSE(pc::biosKeyFor(pc::KeyStroke{pc::PhysicalKey::comma, {false, true, false}, ','})
+                     .has_value());
 }
 
 TEST(KeyTable, EveryPrintableCharacterHasAKey) {
     for (int c = 0x20; c < 0x7F; ++c) {
-        const auto event = pc::keyEventForCharacter(static_cast<std::uint8_t>(c));
-        ASSERT_TRUE(event.has_value()) << c;
-        EXPECT_EQ(pc::biosKeyFor(*event)->character, c) << c;
+        const auto stroke = pc::keyStrokeForCharacter(static_cast<std::uint8_t>(c));
+        ASSERT_TRUE(stroke.has_value()) << c;
+        EXPECT_EQ(pc::biosKeyFor(*stroke)->character, c) << c;
+        // The key and Shift alone type it too, as the BIOS's own table has it.
+        pc::KeyStroke bare = *stroke;
+        bare.character = 0;
+        EXPECT_EQ(pc::biosKeyFor(bare)->character, c) << c;
     }
 }
 
