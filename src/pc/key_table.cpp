@@ -142,7 +142,6 @@ std::optional<KeyPress> translate(const KeyEvent& e) {
     const Row& row = table()[e.scan];
     if (e.modifiers.alt) return fromWord(row.alt);
     if (e.modifiers.ctrl) {
-        // Ctrl with a letter follows the layout's letter, not the key's place.
         if (scan::isLetterKey(e.scan) && std::isalpha(e.character))
             return KeyPress{static_cast<std::uint8_t>(e.character & 0x1F), e.scan};
         return fromWord(row.ctrl);

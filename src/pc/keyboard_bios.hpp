@@ -17,28 +17,23 @@ struct KeyPress {
 inline constexpr KeyPress kCtrlBreakEntry{0, 0};
 
 // Scan codes as the BIOS stores them: a key's make code where the key alone
-// decides, and the codes it gives only for a combination (Ctrl+Left, Alt+1,
-// Shift+F1, and F11 and F12, which the BIOS moves above the older codes).
+// decides (pc/physical_key.cpp has every key's), and the codes it gives only
+// for a combination.
 namespace scan {
-inline constexpr std::uint8_t escape = 0x01, digit1 = 0x02, digit2 = 0x03, digit0 = 0x0B,
-                              minus = 0x0C, equals = 0x0D, backspace = 0x0E, tab = 0x0F, q = 0x10,
-                              p = 0x19, leftBracket = 0x1A, rightBracket = 0x1B, enter = 0x1C,
-                              a = 0x1E, l = 0x26, semicolon = 0x27, apostrophe = 0x28, grave = 0x29,
-                              backslash = 0x2B, z = 0x2C, m = 0x32, comma = 0x33, period = 0x34,
-                              slash = 0x35, keypadMultiply = 0x37, space = 0x39, f1 = 0x3B,
-                              f10 = 0x44, home = 0x47, up = 0x48, pageUp = 0x49, keypadMinus = 0x4A,
-                              left = 0x4B, keypadCentre = 0x4C, right = 0x4D, keypadPlus = 0x4E,
-                              end = 0x4F, down = 0x50, pageDown = 0x51, insert = 0x52, del = 0x53,
-                              f11 = 0x57, f12 = 0x58;
-// Combinations: Ctrl+2 is the NUL key, Shift+Tab keeps Tab's code.
+inline constexpr std::uint8_t digit2 = 0x03, tab = 0x0F, q = 0x10, p = 0x19, enter = 0x1C, a = 0x1E,
+                              l = 0x26, z = 0x2C, m = 0x32, slash = 0x35, keypadMultiply = 0x37,
+                              f1 = 0x3B, f10 = 0x44, home = 0x47, up = 0x48, pageUp = 0x49,
+                              keypadMinus = 0x4A, left = 0x4B, right = 0x4D, keypadPlus = 0x4E,
+                              end = 0x4F, down = 0x50, pageDown = 0x51, insert = 0x52, del = 0x53;
+// Ctrl+2 is the NUL key; Shift+Tab keeps Tab's code.
 inline constexpr std::uint8_t ctrl2 = digit2, shiftTab = tab;
-inline constexpr std::uint8_t shiftF1 = 0x54, shiftF10 = 0x5D, ctrlF1 = 0x5E, ctrlF10 = 0x67,
-                              altF1 = 0x68, altF10 = 0x71, ctrlPrintScreen = 0x72, ctrlLeft = 0x73,
-                              ctrlRight = 0x74, ctrlEnd = 0x75, ctrlPageDown = 0x76,
-                              ctrlHome = 0x77, alt1 = 0x78, alt0 = 0x81, altMinus = 0x82,
-                              altEquals = 0x83, ctrlPageUp = 0x84, storedF11 = 0x85,
-                              storedF12 = 0x86, shiftF11 = 0x87, shiftF12 = 0x88, ctrlF11 = 0x89,
-                              ctrlF12 = 0x8A, altF11 = 0x8B, altF12 = 0x8C;
+// F1 to F10 with Shift, Ctrl and Alt run from shiftF1 to altF10, Alt with the
+// digit row from alt1 to altEquals, and F11 and F12 with Shift, Ctrl and Alt
+// from shiftF11 to altF12 (F11 and F12 alone store 85h and 86h).
+inline constexpr std::uint8_t shiftF1 = 0x54, altF10 = 0x71, ctrlPrintScreen = 0x72,
+                              ctrlLeft = 0x73, ctrlRight = 0x74, ctrlEnd = 0x75,
+                              ctrlPageDown = 0x76, ctrlHome = 0x77, alt1 = 0x78, altEquals = 0x83,
+                              shiftF11 = 0x87, altF12 = 0x8C;
 
 // The letter keys' make codes, row by row (Q to P, A to L, Z to M), which
 // are also what Alt with a letter stores.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
+#include "support/pc_key_cases.hpp"
+
 namespace {
 
 // Every extended key the key poll recognises and every editing key of the
@@ -52,6 +57,27 @@ TEST(KeyTable, NamedKeysGiveTheBiosPairs) {
          {"Nope", "Break", "PrtSc", "Ctrl+", "Hyper+A", "F13", "F0", "F01", "F1x", "F1 ", "F+1",
           "F2147483648", "Ctrl+F99999999999999999999", "Alt+F4294967297"})
         EXPECT_FALSE(pc::biosKeyForName(bad).has_value()) << bad;
+}
+
+// The table every host's test runs, straight through the one translation, so
+// that a fault there shows apart from the hosts' own.
+TEST(KeyTable, PcKeyCases) {
+    for (const testing_support::PcKeyCase& c : testing_support::pcKeyCases()) {
+        const pc::KeyStroke stroke{c.key, c.modifiers, static_cast<std::uint8_t>(c.typed),
+                                   c.numLock};
+        EXPECT_EQ(pc::biosKeyFor(stroke), c.expected) << c.name;
+    }
+}
+
+// A key is known to the PC by its make code and its E0h prefix; no two keys
+// may send the same.
+TEST(KeyTable, EveryPhysicalKeySendsItsOwnCode) {
+    std::set<std::pair<int, bool>> sent;
+    for (const pc::PhysicalKey key : pc::allPhysicalKeys()) {
+        const pc::PhysicalKeyInfo& info = pc::physicalKeyInfo(key);
+        EXPECT_TRUE(sent.insert({info.makeCode, info.grey}).second) << static_cast<int>(key);
+    }
+    EXPECT_EQ(sent.size(), pc::kPhysicalKeyCount);
 }
 
 TEST(KeyTable, LayoutCharacterWinsForPrintableKeys) {
