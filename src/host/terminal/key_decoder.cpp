@@ -86,8 +86,8 @@ std::optional<KeyStroke> strokeForByte(std::uint8_t b) {
     return pc::keyStrokeForCharacter(b);
 }
 
-// A key of the keypad's digit block, which terminals send only for the
-// digit it types: Num Lock is on.
+// A key of the keypad's digit block named by its digit (kitty's KP_0 to
+// KP_9, the application keypad's SS3 p to y), which means Num Lock is on.
 KeyStroke keypadDigit(int digit, Modifiers m) {
     return KeyStroke{pc::keypadDigitKey(digit), m, 0, pc::NumLock::on};
 }
