@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
     pc.dos.stdoutIsConsole = false;
     pc.dos.stdoutSink = [](std::string_view) {};
     for (const char c : std::to_string(kStars) + "\r")
-        pc.keyboard.press(*pc::biosKeyFor(*pc::keyEventForCharacter(static_cast<std::uint8_t>(c))));
+        pc.keyboard.press(
+            *pc::biosKeyFor(*pc::keyStrokeForCharacter(static_cast<std::uint8_t>(c))));
     host::HeadlessScreen headless;
     const host::SteadyClock clock;
     host::FrameLoop loop(headless, {kLastFrame, 0}, clock);

@@ -37,7 +37,7 @@ void FrameLoop::frameDone(pc::Pc& pc) {
     // Any key with a character ends the animation; Space is the one a
     // person would press.
     if (settings_.frames && frames_ == *settings_.frames)
-        pc.keyboard.press(pc::KeyPress{' ', pc::scan::space});
+        pc.keyboard.press(*pc::biosKeyFor(pc::KeyStroke{pc::PhysicalKey::space, {}, ' '}));
 }
 
 void FrameLoop::pump(pc::Pc& pc) {

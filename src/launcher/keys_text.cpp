@@ -10,8 +10,8 @@ namespace {
 using host::failure;
 
 pc::KeyPress keyForCharacter(std::uint8_t c) {
-    if (auto event = pc::keyEventForCharacter(c))
-        if (auto key = pc::biosKeyFor(*event); key && key->character == c) return *key;
+    if (auto stroke = pc::keyStrokeForCharacter(c))
+        if (auto key = pc::biosKeyFor(*stroke); key && key->character == c) return *key;
     return pc::KeyPress{c, 0};  // typed through Alt and the keypad
 }
 

@@ -9,6 +9,16 @@
 namespace pc {
 namespace {
 
+// A key as the BIOS's translation takes it: its make code, whether it came
+// behind E0h, the shift state, and the layout's letter for Ctrl with a letter
+// key (0 otherwise).
+struct KeyEvent {
+    std::uint8_t scan = 0;
+    bool grey = false;
+    Modifiers modifiers;
+    std::uint8_t character = 0;
+};
+
 // One entry of the BIOS translation: high byte scan code, low byte character
 // code, as the BIOS returns it; 0xFFFF where the BIOS stores nothing.
 constexpr std::uint16_t kNone = 0xFFFF;
@@ -125,37 +135,42 @@ std::optional<KeyPress> greyKey(const KeyEvent& e) {
     return std::nullopt;
 }
 
-bool isLetterKey(std::uint8_t s) {
-    return (s >= 0x10 && s <= 0x19) || (s >= 0x1E && s <= 0x26) || (s >= 0x2C && s <= 0x32);
-}
-
-}  // namespace
-
-std::optional<KeyPress> biosKeyFor(const KeyEvent& e) {
+// The enhanced keyboard BIOS's translation of a make code with the shift state.
+std::optional<KeyPress> translate(const KeyEvent& e) {
     if (e.grey) return greyKey(e);
     if (e.scan >= table().size()) return std::nullopt;
     const Row& row = table()[e.scan];
     if (e.modifiers.alt) return fromWord(row.alt);
     if (e.modifiers.ctrl) {
-        // Ctrl with a letter follows the layout's letter, not the key's place.
-        if (isLetterKey(e.scan) && std::isalpha(e.character))
+        if (scan::isLetterKey(e.scan) && std::isalpha(e.character))
             return KeyPress{static_cast<std::uint8_t>(e.character & 0x1F), e.scan};
         return fromWord(row.ctrl);
     }
-    auto key = fromWord(e.modifiers.shift ? row.shift : row.normal);
-    // Printable keys type what the user's layout puts on them.
-    if (key && key->character >= 0x20 && key->character < 0x7F && e.character != 0)
-        key->character = e.character;
-    return key;
+    return fromWord(e.modifiers.shift ? row.shift : row.normal);
 }
 
-KeyPress biosKeyFor(SpecialKey key) {
-    return key == SpecialKey::ctrlBreak ? kCtrlBreakEntry : KeyPress{0, 0x72};
+// The letter a layout character is, in lower case; 0 for anything else.
+std::uint8_t letterOf(std::uint8_t c) {
+    if (c >= 'a' && c <= 'z') return c;
+    if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c + 32);
+    return 0;
 }
 
-std::optional<KeyEvent> keyEventForCharacter(std::uint8_t c) {
+// The key of the main block with this make code (never one of the grey
+// keys or the keypad's, which share their codes).
+std::optional<PhysicalKey> mainBlockKey(std::uint8_t makeCode) {
+    for (const PhysicalKey key : allPhysicalKeys()) {
+        const PhysicalKeyInfo& info = physicalKeyInfo(key);
+        if (info.makeCode == makeCode && !info.grey && info.group != KeyGroup::keypad) return key;
+    }
+    return std::nullopt;
+}
+
+// The key and shift state that type a character on a US layout, found in
+// the BIOS's own table.
+std::optional<KeyEvent> usKeyEventFor(std::uint8_t c) {
     if (c >= 'A' && c <= 'Z') {
-        auto e = keyEventForCharacter(static_cast<std::uint8_t>(c + 32));
+        auto e = usKeyEventFor(static_cast<std::uint8_t>(c + 32));
         e->modifiers.shift = true;
         e->character = c;
         return e;
@@ -173,10 +188,52 @@ std::optional<KeyEvent> keyEventForCharacter(std::uint8_t c) {
     for (std::uint8_t s = 1; s < t.size(); ++s)
         if (t[s].ctrl != kNone && (t[s].ctrl & 0xFF) == c && c != 0 && s < scan::home) {
             const std::uint8_t letterChar =
-                isLetterKey(s) ? static_cast<std::uint8_t>(t[s].normal & 0xFF) : 0;
+                scan::isLetterKey(s) ? static_cast<std::uint8_t>(t[s].normal & 0xFF) : 0;
             return KeyEvent{s, false, {false, true, false}, letterChar};
         }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<KeyPress> biosKeyFor(const KeyStroke& stroke) {
+    const Modifiers& m = stroke.modifiers;
+    // Ctrl makes Pause the Break key and PrtSc a key of its own; alone they
+    // store nothing (PrtSc prints the screen), and with Alt PrtSc is SysRq.
+    if (stroke.key == PhysicalKey::pause) {
+        if (m.ctrl && !m.alt) return kCtrlBreakEntry;
+        return std::nullopt;
+    }
+    if (stroke.key == PhysicalKey::printScreen) {
+        if (m.ctrl && !m.alt) return KeyPress{0, scan::ctrlPrintScreen};
+        return std::nullopt;
+    }
+    const PhysicalKeyInfo& info = physicalKeyInfo(stroke.key);
+    KeyEvent event{info.makeCode, info.grey, m, 0};
+    // Num Lock swaps the keypad's two levels, as the keyboard BIOS does.
+    if (info.group == KeyGroup::keypad && stroke.numLock == NumLock::on && !m.ctrl && !m.alt)
+        event.modifiers.shift = !m.shift;
+    if (info.group == KeyGroup::typing) {
+        if (!m.ctrl && !m.alt) {
+            // The user's layout decides what a typing key types.
+            if (stroke.character != 0) return KeyPress{stroke.character, info.makeCode};
+        } else if (const std::uint8_t letter = letterOf(stroke.character)) {
+            // Ctrl with a letter follows the layout's letter, not the key's
+            // place. Alt with a letter is known only by its code, so it takes
+            // the code of the key a US layout has that letter on.
+            event.character = letter;
+            if (m.alt) event.scan = physicalKeyInfo(letterKey(static_cast<char>(letter))).makeCode;
+        }
+    }
+    return translate(event);
+}
+
+std::optional<KeyStroke> keyStrokeForCharacter(std::uint8_t c) {
+    const auto event = usKeyEventFor(c);
+    if (!event) return std::nullopt;
+    const auto key = mainBlockKey(event->scan);
+    if (!key) return std::nullopt;
+    return KeyStroke{*key, event->modifiers, event->character};
 }
 
 std::optional<KeyPress> biosKeyForName(std::string_view name) {
@@ -204,63 +261,60 @@ std::optional<KeyPress> biosKeyForName(std::string_view name) {
     }
     if (rest.empty()) return std::nullopt;
     const std::string key = lower(rest);
-    if (key == "break") {
-        if (!mods.ctrl || mods.alt) return std::nullopt;
-        return biosKeyFor(SpecialKey::ctrlBreak);
-    }
-    if (key == "prtsc" || key == "printscreen") {
-        if (!mods.ctrl || mods.alt) return std::nullopt;  // PrtSc alone has no BIOS code
-        return biosKeyFor(SpecialKey::ctrlPrintScreen);
-    }
+    auto stroke = [&](PhysicalKey physical) { return biosKeyFor(KeyStroke{physical, mods}); };
+    // Break and PrtSc store something only with Ctrl, so only then are they
+    // names of keys.
+    if (key == "break") return stroke(PhysicalKey::pause);
+    if (key == "prtsc" || key == "printscreen") return stroke(PhysicalKey::printScreen);
     struct Named {
         const char* name;
-        std::uint8_t scanCode;
-        bool grey;
+        PhysicalKey key;
     };
+    using K = PhysicalKey;
     static constexpr Named named[] = {
-        {"esc", scan::escape, false},
-        {"escape", scan::escape, false},
-        {"enter", scan::enter, false},
-        {"return", scan::enter, false},
-        {"tab", scan::tab, false},
-        {"backspace", scan::backspace, false},
-        {"bs", scan::backspace, false},
-        {"space", scan::space, false},
-        {"up", scan::up, true},
-        {"down", scan::down, true},
-        {"left", scan::left, true},
-        {"right", scan::right, true},
-        {"home", scan::home, true},
-        {"end", scan::end, true},
-        {"pgup", scan::pageUp, true},
-        {"pageup", scan::pageUp, true},
-        {"pgdn", scan::pageDown, true},
-        {"pagedown", scan::pageDown, true},
-        {"ins", scan::insert, true},
-        {"insert", scan::insert, true},
-        {"del", scan::del, true},
-        {"delete", scan::del, true},
-        {"kphome", scan::home, false},
-        {"kpup", scan::up, false},
-        {"kppgup", scan::pageUp, false},
-        {"kpleft", scan::left, false},
-        {"kp5", scan::keypadCentre, false},
-        {"kpright", scan::right, false},
-        {"kpend", scan::end, false},
-        {"kpdown", scan::down, false},
-        {"kppgdn", scan::pageDown, false},
-        {"kpins", scan::insert, false},
-        {"kpdel", scan::del, false},
-        {"kpminus", scan::keypadMinus, false},
-        {"kpplus", scan::keypadPlus, false},
-        {"kpmultiply", scan::keypadMultiply, false},
-        {"kpenter", scan::enter, true},
-        {"kpslash", scan::slash, true},
-        {"f11", scan::f11, false},
-        {"f12", scan::f12, false},
+        {"esc", K::escape},
+        {"escape", K::escape},
+        {"enter", K::enter},
+        {"return", K::enter},
+        {"tab", K::tab},
+        {"backspace", K::backspace},
+        {"bs", K::backspace},
+        {"space", K::space},
+        {"up", K::up},
+        {"down", K::down},
+        {"left", K::left},
+        {"right", K::right},
+        {"home", K::home},
+        {"end", K::end},
+        {"pgup", K::pageUp},
+        {"pageup", K::pageUp},
+        {"pgdn", K::pageDown},
+        {"pagedown", K::pageDown},
+        {"ins", K::insert},
+        {"insert", K::insert},
+        {"del", K::del},
+        {"delete", K::del},
+        {"kphome", K::keypad7},
+        {"kpup", K::keypad8},
+        {"kppgup", K::keypad9},
+        {"kpleft", K::keypad4},
+        {"kp5", K::keypad5},
+        {"kpright", K::keypad6},
+        {"kpend", K::keypad1},
+        {"kpdown", K::keypad2},
+        {"kppgdn", K::keypad3},
+        {"kpins", K::keypad0},
+        {"kpdel", K::keypadDecimal},
+        {"kpminus", K::keypadMinus},
+        {"kpplus", K::keypadPlus},
+        {"kpmultiply", K::keypadMultiply},
+        {"kpenter", K::keypadEnter},
+        {"kpslash", K::keypadSlash},
+        {"f11", K::f11},
+        {"f12", K::f12},
     };
     for (const Named& n : named)
-        if (key == n.name) return biosKeyFor(KeyEvent{n.scanCode, n.grey, mods, 0});
+        if (key == n.name) return stroke(n.key);
     if (key.size() >= 2 && key[0] == 'f' && std::isdigit(static_cast<unsigned char>(key[1]))) {
         // The whole rest is the number, written as on the key: "F1x", "F01"
         // and a number too long for any type name no key.
@@ -269,21 +323,21 @@ std::optional<KeyPress> biosKeyForName(std::string_view name) {
         const auto [stop, error] = std::from_chars(key.data() + 1, end, n);
         if (error != std::errc() || stop != end || key[1] == '0' || n < 1 || n > 10)
             return std::nullopt;
-        return biosKeyFor(KeyEvent{static_cast<std::uint8_t>(scan::f1 + n - 1), false, mods, 0});
+        return stroke(functionKey(n));
     }
     if (rest.size() == 1) {
         // A key named by the character it types: "Alt+X", "Ctrl+]".
         const auto c = static_cast<std::uint8_t>(rest[0]);
         if (c < 0x20 || c >= 0x7F) return std::nullopt;
-        auto event = keyEventForCharacter(c);
-        if (!event) return std::nullopt;
-        event->modifiers.ctrl = mods.ctrl;
-        event->modifiers.alt = mods.alt;
-        if (mods.shift && !event->modifiers.shift) {
-            event->modifiers.shift = true;
-            event->character = std::isalpha(c) ? static_cast<std::uint8_t>(std::toupper(c)) : 0;
+        auto typed = keyStrokeForCharacter(c);
+        if (!typed) return std::nullopt;
+        typed->modifiers.ctrl = mods.ctrl;
+        typed->modifiers.alt = mods.alt;
+        if (mods.shift && !typed->modifiers.shift) {
+            typed->modifiers.shift = true;
+            typed->character = std::isalpha(c) ? static_cast<std::uint8_t>(std::toupper(c)) : 0;
         }
-        return biosKeyFor(*event);
+        return biosKeyFor(*typed);
     }
     return std::nullopt;
 }

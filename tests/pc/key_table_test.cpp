@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
+#include "support/pc_key_cases.hpp"
+
 namespace {
 
 // Every extended key the key poll recognises and every editing key of the
@@ -54,22 +59,48 @@ TEST(KeyTable, NamedKeysGiveTheBiosPairs) {
         EXPECT_FALSE(pc::biosKeyForName(bad).has_value()) << bad;
 }
 
+// The table every host's test runs, straight through the one translation, so
+// that a fault there shows apart from the hosts' own.
+TEST(KeyTable, PcKeyCases) {
+    for (const testing_support::PcKeyCase& c : testing_support::pcKeyCases()) {
+        const pc::KeyStroke stroke{c.key, c.modifiers, static_cast<std::uint8_t>(c.typed),
+                                   c.numLock};
+        EXPECT_EQ(pc::biosKeyFor(stroke), c.expected) << c.name;
+    }
+}
+
+// A key is known to the PC by its make code and its E0h prefix; no two keys
+// may send the same.
+TEST(KeyTable, EveryPhysicalKeySendsItsOwnCode) {
+    std::set<std::pair<int, bool>> sent;
+    for (const pc::PhysicalKey key : pc::allPhysicalKeys()) {
+        const pc::PhysicalKeyInfo& info = pc::physicalKeyInfo(key);
+        EXPECT_TRUE(sent.insert({info.makeCode, info.grey}).second) << static_cast<int>(key);
+    }
+    EXPECT_EQ(sent.size(), pc::kPhysicalKeyCount);
+}
+
 TEST(KeyTable, LayoutCharacterWinsForPrintableKeys) {
     // A German layout puts z on the key at the place of Y.
-    const pc::KeyEvent z{0x15, false, {}, 'z'};
+    const pc::KeyStroke z{pc::PhysicalKey::y, {}, 'z'};
     EXPECT_EQ(pc::biosKeyFor(z), (pc::KeyPress{'z', 0x15}));
-    pc::KeyEvent ctrlZ = z;
+    pc::KeyStroke ctrlZ = z;
     ctrlZ.modifiers.ctrl = true;
     EXPECT_EQ(pc::biosKeyFor(ctrlZ), (pc::KeyPress{0x1A, 0x15}));
     // Ctrl with a punctuation key stores nothing.
-    EXPECT_FALSE(pc::biosKeyFor(pc::KeyEvent{0x33, false, {false, true, false}, ','}).has_value());
+    EXPECT_FALSE(pc::biosKeyFor(pc::KeyStroke{pc::PhysicalKey::comma, {false, true, false}, ','})
+                     .has_value());
 }
 
 TEST(KeyTable, EveryPrintableCharacterHasAKey) {
     for (int c = 0x20; c < 0x7F; ++c) {
-        const auto event = pc::keyEventForCharacter(static_cast<std::uint8_t>(c));
-        ASSERT_TRUE(event.has_value()) << c;
-        EXPECT_EQ(pc::biosKeyFor(*event)->character, c) << c;
+        const auto stroke = pc::keyStrokeForCharacter(static_cast<std::uint8_t>(c));
+        ASSERT_TRUE(stroke.has_value()) << c;
+        EXPECT_EQ(pc::biosKeyFor(*stroke)->character, c) << c;
+        // The key and Shift alone type it too, as the BIOS's own table has it.
+        pc::KeyStroke bare = *stroke;
+        bare.character = 0;
+        EXPECT_EQ(pc::biosKeyFor(bare)->character, c) << c;
     }
 }
 

@@ -14,17 +14,17 @@ constexpr char kEsc = 0x1B;
 constexpr std::size_t kLongestSequence = 64;
 constexpr std::size_t kLongestReply = 4096;
 
-using pc::KeyEvent;
+using pc::KeyStroke;
 using pc::Modifiers;
-namespace scan = pc::scan;
+using K = pc::PhysicalKey;
 
-// What one sequence means, before the BIOS table has its say: a key event
+// What one sequence means, before the BIOS has its say: a key going down
 // (to which an ESC prefix can still add Alt), a ready BIOS pair, an answer
 // to a query, the suspend request, or nothing worth passing on.
 struct Item {
-    enum class Kind { none, event, press, reply, suspend };
+    enum class Kind { none, stroke, press, reply, suspend };
     Kind kind = Kind::none;
-    KeyEvent event;
+    KeyStroke stroke;
     pc::KeyPress press;
     std::string reply;
 };
@@ -35,11 +35,11 @@ struct Parsed {
     Item item;
 };
 
-Item eventItem(KeyEvent e) {
-    return Item{Item::Kind::event, e, {}, {}};
+Item strokeItem(KeyStroke e) {
+    return Item{Item::Kind::stroke, e, {}, {}};
 }
-Item eventItem(std::optional<KeyEvent> e) {
-    return e ? eventItem(*e) : Item{};
+Item strokeItem(std::optional<KeyStroke> e) {
+    return e ? strokeItem(*e) : Item{};
 }
 Item pressItem(pc::KeyPress p) {
     return Item{Item::Kind::press, {}, p, {}};
@@ -48,18 +48,12 @@ Item replyItem(std::string_view s) {
     return Item{Item::Kind::reply, {}, {}, std::string(s)};
 }
 
-KeyEvent plain(std::uint8_t s, Modifiers m = {}) {
-    return KeyEvent{s, false, m, 0};
-}
-KeyEvent grey(std::uint8_t s, Modifiers m = {}) {
-    return KeyEvent{s, true, m, 0};
+KeyStroke stroke(K k, Modifiers m = {}) {
+    return KeyStroke{k, m};
 }
 
-KeyEvent functionKey(int n, Modifiers m) {
-    const std::uint8_t s = n <= 10   ? static_cast<std::uint8_t>(scan::f1 + n - 1)
-                           : n == 11 ? scan::f11
-                                     : scan::f12;
-    return plain(s, m);
+KeyStroke functionKey(int n, Modifiers m) {
+    return stroke(pc::functionKey(n), m);
 }
 
 // The modifier parameter of xterm's scheme: 1 + Shift 1, Alt 2, Ctrl 4,
@@ -78,46 +72,42 @@ Modifiers with(Modifiers m, const Modifiers& more) {
     return m;
 }
 
-std::optional<KeyEvent> eventForByte(std::uint8_t b) {
-    if (b == 0x7F) return plain(scan::backspace);
-    if (b == 0x00) return plain(scan::digit1 + 1, Modifiers{false, true, false});  // Ctrl+2
-    if (b == static_cast<std::uint8_t>(kEsc)) return plain(scan::escape);
+std::optional<KeyStroke> strokeForByte(std::uint8_t b) {
+    if (b == 0x7F) return stroke(K::backspace);
+    if (b == 0x00) return stroke(K::digit2, Modifiers{false, true, false});  // Ctrl+2
+    if (b == static_cast<std::uint8_t>(kEsc)) return stroke(K::escape);
     // The control codes of letters come from Ctrl and the letter, except the
     // ones with keys of their own (Backspace, Tab, Enter).
     if (b >= 1 && b <= 26 && b != '\b' && b != '\t' && b != '\r') {
-        auto e = pc::keyEventForCharacter(static_cast<std::uint8_t>('a' + b - 1));
-        e->modifiers.ctrl = true;
-        return e;
+        const auto letter = static_cast<char>('a' + b - 1);
+        return KeyStroke{pc::letterKey(letter), Modifiers{false, true, false},
+                         static_cast<std::uint8_t>(letter)};
     }
-    return pc::keyEventForCharacter(b);
+    return pc::keyStrokeForCharacter(b);
 }
 
-// A keypad key of the digit block. With Num Lock on it types its digit,
-// which the BIOS table gives as the key with Shift.
-KeyEvent keypadDigit(int digit, Modifiers m) {
-    static constexpr std::uint8_t scans[] = {scan::insert, scan::end,   scan::down,  scan::pageDown,
-                                             scan::left,   0x4C,        scan::right, scan::home,
-                                             scan::up,     scan::pageUp};
-    m.shift = !m.shift;
-    return KeyEvent{scans[digit], false, m, static_cast<std::uint8_t>('0' + digit)};
+// A key of the keypad's digit block named by its digit (kitty's KP_0 to
+// KP_9, the application keypad's SS3 p to y), which means Num Lock is on.
+KeyStroke keypadDigit(int digit, Modifiers m) {
+    return KeyStroke{pc::keypadDigitKey(digit), m, 0, pc::NumLock::on};
 }
 
-std::optional<KeyEvent> tildeKey(int n, Modifiers m, Dialect dialect) {
+std::optional<KeyStroke> tildeKey(int n, Modifiers m, Dialect dialect) {
     switch (n) {
         case 1:
         case 7:
-            return grey(scan::home, m);
+            return stroke(K::home, m);
         case 2:
-            return grey(scan::insert, m);
+            return stroke(K::insert, m);
         case 3:
-            return grey(scan::del, m);
+            return stroke(K::del, m);
         case 4:
         case 8:
-            return grey(scan::end, m);
+            return stroke(K::end, m);
         case 5:
-            return grey(scan::pageUp, m);
+            return stroke(K::pageUp, m);
         case 6:
-            return grey(scan::pageDown, m);
+            return stroke(K::pageDown, m);
         case 11:
         case 12:
         case 13:
@@ -147,36 +137,36 @@ std::optional<KeyEvent> tildeKey(int n, Modifiers m, Dialect dialect) {
     return std::nullopt;
 }
 
-std::optional<KeyEvent> letterKey(char final, Modifiers m) {
+std::optional<KeyStroke> letterKey(char final, Modifiers m) {
     switch (final) {
         case 'A':
-            return grey(scan::up, m);
+            return stroke(K::up, m);
         case 'B':
-            return grey(scan::down, m);
+            return stroke(K::down, m);
         case 'C':
-            return grey(scan::right, m);
+            return stroke(K::right, m);
         case 'D':
-            return grey(scan::left, m);
+            return stroke(K::left, m);
         case 'H':
-            return grey(scan::home, m);
+            return stroke(K::home, m);
         case 'F':
-            return grey(scan::end, m);
+            return stroke(K::end, m);
         case 'E':
-            return plain(0x4C, m);  // the keypad's centre key
+            return stroke(K::keypad5, m);  // the keypad's centre key
         case 'P':
         case 'Q':
         case 'R':
         case 'S':
             return functionKey(final - 'P' + 1, m);
         case 'Z':
-            return plain(scan::tab, with(m, Modifiers{true, false, false}));
+            return stroke(K::tab, with(m, Modifiers{true, false, false}));
         default:
             return std::nullopt;
     }
 }
 
 // rxvt's lower-case arrows: Shift with CSI, Ctrl with SS3.
-std::optional<KeyEvent> rxvtArrow(char final, Modifiers m) {
+std::optional<KeyStroke> rxvtArrow(char final, Modifiers m) {
     if (final < 'a' || final > 'd') return std::nullopt;
     return letterKey(static_cast<char>(final - 'a' + 'A'), m);
 }
@@ -186,64 +176,60 @@ std::optional<KeyEvent> rxvtArrow(char final, Modifiers m) {
 Item kittyKey(int code, Modifiers m) {
     switch (code) {
         case 27:
-            return eventItem(plain(scan::escape, m));
+            return strokeItem(stroke(K::escape, m));
         case 13:
-            return eventItem(plain(scan::enter, m));
+            return strokeItem(stroke(K::enter, m));
         case 9:
-            return eventItem(plain(scan::tab, m));
+            return strokeItem(stroke(K::tab, m));
         case 127:
         case 8:
-            return eventItem(plain(scan::backspace, m));
-        case 57361:  // Print Screen
-            return m.ctrl && !m.alt ? pressItem(pc::biosKeyFor(pc::SpecialKey::ctrlPrintScreen))
-                                    : Item{};
-        case 57362:  // Pause, which is Break with Ctrl
-            return m.ctrl && !m.alt ? pressItem(pc::biosKeyFor(pc::SpecialKey::ctrlBreak)) : Item{};
-        case 57409: {
-            KeyEvent e = keypadDigit(0, m);
-            e.scan = scan::del;
-            e.character = '.';
-            return eventItem(e);
-        }
+            return strokeItem(stroke(K::backspace, m));
+        case 57361:
+            return strokeItem(stroke(K::printScreen, m));
+        case 57362:
+            return strokeItem(stroke(K::pause, m));
+        case 57409:
+            return strokeItem(KeyStroke{K::keypadDecimal, m, 0, pc::NumLock::on});
         case 57410:
-            return eventItem(grey(scan::slash, m));
+            return strokeItem(stroke(K::keypadSlash, m));
         case 57411:
-            return eventItem(plain(scan::keypadMultiply, m));
+            return strokeItem(stroke(K::keypadMultiply, m));
         case 57412:
-            return eventItem(plain(scan::keypadMinus, m));
+            return strokeItem(stroke(K::keypadMinus, m));
         case 57413:
-            return eventItem(plain(scan::keypadPlus, m));
+            return strokeItem(stroke(K::keypadPlus, m));
         case 57414:
-            return eventItem(grey(scan::enter, m));
+            return strokeItem(stroke(K::keypadEnter, m));
+        // The keypad's digit block with Num Lock off.
         case 57417:
-            return eventItem(plain(scan::left, m));
+            return strokeItem(stroke(K::keypad4, m));
         case 57418:
-            return eventItem(plain(scan::right, m));
+            return strokeItem(stroke(K::keypad6, m));
         case 57419:
-            return eventItem(plain(scan::up, m));
+            return strokeItem(stroke(K::keypad8, m));
         case 57420:
-            return eventItem(plain(scan::down, m));
+            return strokeItem(stroke(K::keypad2, m));
         case 57421:
-            return eventItem(plain(scan::pageUp, m));
+            return strokeItem(stroke(K::keypad9, m));
         case 57422:
-            return eventItem(plain(scan::pageDown, m));
+            return strokeItem(stroke(K::keypad3, m));
         case 57423:
-            return eventItem(plain(scan::home, m));
+            return strokeItem(stroke(K::keypad7, m));
         case 57424:
-            return eventItem(plain(scan::end, m));
+            return strokeItem(stroke(K::keypad1, m));
         case 57425:
-            return eventItem(plain(scan::insert, m));
+            return strokeItem(stroke(K::keypad0, m));
         case 57426:
-            return eventItem(plain(scan::del, m));
+            return strokeItem(stroke(K::keypadDecimal, m));
         case 57427:
-            return eventItem(plain(0x4C, m));
+            return strokeItem(stroke(K::keypad5, m));
         default:
             break;
     }
-    if (code >= 57399 && code <= 57408) return eventItem(keypadDigit(code - 57399, m));
+    if (code >= 57399 && code <= 57408) return strokeItem(keypadDigit(code - 57399, m));
     if (code == 'z' && m.ctrl && !m.alt && !m.shift) return Item{Item::Kind::suspend, {}, {}, {}};
     if (code >= 0x20 && code < 0x7F) {
-        auto e = pc::keyEventForCharacter(static_cast<std::uint8_t>(code));
+        auto e = pc::keyStrokeForCharacter(static_cast<std::uint8_t>(code));
         if (!e) return {};
         if (m.shift && !e->modifiers.shift) {
             // The code is the key's unshifted character; Shift picks the
@@ -251,7 +237,7 @@ Item kittyKey(int code, Modifiers m) {
             e->character = std::isalpha(code) ? static_cast<std::uint8_t>(std::toupper(code)) : 0;
         }
         e->modifiers = with(e->modifiers, m);
-        return eventItem(*e);
+        return strokeItem(*e);
     }
     if (code >= 0x80 && !m.ctrl && !m.alt) {
         const int c = unicodeToCp437(static_cast<char32_t>(code));
@@ -292,7 +278,7 @@ Parsed csiAt(std::string_view s, bool final, Dialect dialect) {
     if (s.size() > 2 && s[2] == '[') {  // the Linux console's F1 to F5
         if (s.size() < 4) return final ? Parsed{true, s.size(), {}} : Parsed{false, 0, {}};
         const char f = s[3];
-        if (f >= 'A' && f <= 'E') return Parsed{true, 4, eventItem(functionKey(f - 'A' + 1, {}))};
+        if (f >= 'A' && f <= 'E') return Parsed{true, 4, strokeItem(functionKey(f - 'A' + 1, {}))};
         return Parsed{true, 4, {}};
     }
     std::size_t i = 2;
@@ -341,25 +327,25 @@ Parsed csiAt(std::string_view s, bool final, Dialect dialect) {
     Item item;
     switch (f) {
         case '~':
-            item = eventItem(tildeKey(p0, m, dialect));
+            item = strokeItem(tildeKey(p0, m, dialect));
             break;
         case '$':
-            item = eventItem(tildeKey(p0, with(m, {true, false, false}), dialect));
+            item = strokeItem(tildeKey(p0, with(m, {true, false, false}), dialect));
             break;
         case '^':
-            item = eventItem(tildeKey(p0, with(m, {false, true, false}), dialect));
+            item = strokeItem(tildeKey(p0, with(m, {false, true, false}), dialect));
             break;
         case '@':
-            item = eventItem(tildeKey(p0, with(m, {true, true, false}), dialect));
+            item = strokeItem(tildeKey(p0, with(m, {true, true, false}), dialect));
             break;
         case 'u':
             item = kittyKey(p0, m);
             break;
         default:
             if (auto e = letterKey(f, m))
-                item = eventItem(*e);
+                item = strokeItem(*e);
             else
-                item = eventItem(rxvtArrow(f, with(m, {true, false, false})));
+                item = strokeItem(rxvtArrow(f, with(m, {true, false, false})));
     }
     return Parsed{true, consumed, item};
 }
@@ -374,35 +360,32 @@ Parsed ss3At(std::string_view s, bool final) {
     const Modifiers m = modifiersFrom(modifier);
     Item item;
     if (auto e = letterKey(f, m)) {
-        item = eventItem(*e);
+        item = strokeItem(*e);
     } else if (auto arrow = rxvtArrow(f, with(m, {false, true, false}))) {
-        item = eventItem(*arrow);
+        item = strokeItem(*arrow);
     } else if (f == 'M') {
-        item = eventItem(grey(scan::enter, m));  // the keypad in application mode
+        item = strokeItem(stroke(K::keypadEnter, m));  // the keypad in application mode
     } else if (f >= 'p' && f <= 'y') {
-        item = eventItem(keypadDigit(f - 'p', m));
+        item = strokeItem(keypadDigit(f - 'p', m));
     } else if (f == 'j') {
-        item = eventItem(plain(scan::keypadMultiply, m));
+        item = strokeItem(stroke(K::keypadMultiply, m));
     } else if (f == 'k') {
-        item = eventItem(plain(scan::keypadPlus, m));
+        item = strokeItem(stroke(K::keypadPlus, m));
     } else if (f == 'm') {
-        item = eventItem(plain(scan::keypadMinus, m));
+        item = strokeItem(stroke(K::keypadMinus, m));
     } else if (f == 'n') {
-        KeyEvent e = keypadDigit(0, m);
-        e.scan = scan::del;
-        e.character = '.';
-        item = eventItem(e);
+        item = strokeItem(KeyStroke{K::keypadDecimal, m, 0, pc::NumLock::on});
     } else if (f == 'o') {
-        item = eventItem(grey(scan::slash, m));
+        item = strokeItem(stroke(K::keypadSlash, m));
     } else if (f == 'X') {
-        item = eventItem(pc::keyEventForCharacter('='));
+        item = strokeItem(pc::keyStrokeForCharacter('='));
     }
     return Parsed{true, i + 1, item};
 }
 
 Item withAlt(Item item) {
-    if (item.kind == Item::Kind::event) {
-        item.event.modifiers.alt = true;
+    if (item.kind == Item::Kind::stroke) {
+        item.stroke.modifiers.alt = true;
         return item;
     }
     if (item.kind == Item::Kind::reply) return item;
@@ -414,14 +397,14 @@ Parsed parseAt(std::string_view s, bool final, Dialect dialect) {
     if (b != static_cast<std::uint8_t>(kEsc)) {
         if (b >= 0x80) return utf8At(s, final);
         if (b == 0x1A) return Parsed{true, 1, Item{Item::Kind::suspend, {}, {}, {}}};
-        return Parsed{true, 1, eventItem(eventForByte(b))};
+        return Parsed{true, 1, strokeItem(strokeForByte(b))};
     }
     if (s.size() == 1)
-        return final ? Parsed{true, 1, eventItem(plain(scan::escape))} : Parsed{false, 0, {}};
+        return final ? Parsed{true, 1, strokeItem(stroke(K::escape))} : Parsed{false, 0, {}};
     const auto b1 = static_cast<std::uint8_t>(s[1]);
     // ESC and one byte that could start a sequence is Alt with that key once
     // the quiet time has passed without more.
-    auto altOfSecond = [&] { return Parsed{true, 2, withAlt(eventItem(eventForByte(b1)))}; };
+    auto altOfSecond = [&] { return Parsed{true, 2, withAlt(strokeItem(strokeForByte(b1)))}; };
     switch (b1) {
         case '[':
             if (s.size() == 2) return final ? altOfSecond() : Parsed{false, 0, {}};
@@ -470,8 +453,8 @@ KeyDecoder::Step KeyDecoder::decodeOne(std::string_view s, std::size_t& consumed
     switch (p.item.kind) {
         case Item::Kind::none:
             break;
-        case Item::Kind::event:
-            if (auto key = pc::biosKeyFor(p.item.event))
+        case Item::Kind::stroke:
+            if (auto key = pc::biosKeyFor(p.item.stroke))
                 out.push_back({TerminalInput::Kind::key, *key, {}});
             break;
         case Item::Kind::press:

@@ -1,11 +1,16 @@
 #pragma once
+// The page's key events turned into the keyboard BIOS's key presses.
 
 #include <optional>
 #include <string_view>
 
+#include "host/key_map.hpp"
 #include "pc/keyboard_bios.hpp"
 
 namespace host::web {
+
+// The browser's `code` names for the PC's keys.
+KeyMap<std::string_view> browserKeyMap();
 
 // A key going down on the page, as the browser's keyboard event gives it:
 // `code` names the physical key ("KeyA", "Numpad7", "ArrowLeft"), `key` is

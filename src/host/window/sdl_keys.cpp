@@ -1,132 +1,117 @@
 #include "host/window/sdl_keys.hpp"
 
 #include "host/cp437.hpp"
-#include "host/physical_key.hpp"
 #include "host/utf8.hpp"
 #include "pc/key_table.hpp"
 
 namespace host::window {
 namespace {
 
-using Group = KeyGroup;
-using PhysicalKey = host::PhysicalKey<SDL_Scancode>;
+using K = pc::PhysicalKey;
 
-constexpr PhysicalKey kKeys[] = {
-    {SDL_SCANCODE_A, 0x1E, false, Group::typing},
-    {SDL_SCANCODE_B, 0x30, false, Group::typing},
-    {SDL_SCANCODE_C, 0x2E, false, Group::typing},
-    {SDL_SCANCODE_D, 0x20, false, Group::typing},
-    {SDL_SCANCODE_E, 0x12, false, Group::typing},
-    {SDL_SCANCODE_F, 0x21, false, Group::typing},
-    {SDL_SCANCODE_G, 0x22, false, Group::typing},
-    {SDL_SCANCODE_H, 0x23, false, Group::typing},
-    {SDL_SCANCODE_I, 0x17, false, Group::typing},
-    {SDL_SCANCODE_J, 0x24, false, Group::typing},
-    {SDL_SCANCODE_K, 0x25, false, Group::typing},
-    {SDL_SCANCODE_L, 0x26, false, Group::typing},
-    {SDL_SCANCODE_M, 0x32, false, Group::typing},
-    {SDL_SCANCODE_N, 0x31, false, Group::typing},
-    {SDL_SCANCODE_O, 0x18, false, Group::typing},
-    {SDL_SCANCODE_P, 0x19, false, Group::typing},
-    {SDL_SCANCODE_Q, 0x10, false, Group::typing},
-    {SDL_SCANCODE_R, 0x13, false, Group::typing},
-    {SDL_SCANCODE_S, 0x1F, false, Group::typing},
-    {SDL_SCANCODE_T, 0x14, false, Group::typing},
-    {SDL_SCANCODE_U, 0x16, false, Group::typing},
-    {SDL_SCANCODE_V, 0x2F, false, Group::typing},
-    {SDL_SCANCODE_W, 0x11, false, Group::typing},
-    {SDL_SCANCODE_X, 0x2D, false, Group::typing},
-    {SDL_SCANCODE_Y, 0x15, false, Group::typing},
-    {SDL_SCANCODE_Z, 0x2C, false, Group::typing},
-    {SDL_SCANCODE_1, 0x02, false, Group::typing},
-    {SDL_SCANCODE_2, 0x03, false, Group::typing},
-    {SDL_SCANCODE_3, 0x04, false, Group::typing},
-    {SDL_SCANCODE_4, 0x05, false, Group::typing},
-    {SDL_SCANCODE_5, 0x06, false, Group::typing},
-    {SDL_SCANCODE_6, 0x07, false, Group::typing},
-    {SDL_SCANCODE_7, 0x08, false, Group::typing},
-    {SDL_SCANCODE_8, 0x09, false, Group::typing},
-    {SDL_SCANCODE_9, 0x0A, false, Group::typing},
-    {SDL_SCANCODE_0, 0x0B, false, Group::typing},
-    {SDL_SCANCODE_MINUS, 0x0C, false, Group::typing},
-    {SDL_SCANCODE_EQUALS, 0x0D, false, Group::typing},
-    {SDL_SCANCODE_LEFTBRACKET, 0x1A, false, Group::typing},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1B, false, Group::typing},
-    {SDL_SCANCODE_BACKSLASH, 0x2B, false, Group::typing},
-    {SDL_SCANCODE_NONUSHASH, 0x2B, false, Group::typing},
-    {SDL_SCANCODE_SEMICOLON, 0x27, false, Group::typing},
-    {SDL_SCANCODE_APOSTROPHE, 0x28, false, Group::typing},
-    {SDL_SCANCODE_GRAVE, 0x29, false, Group::typing},
-    {SDL_SCANCODE_COMMA, 0x33, false, Group::typing},
-    {SDL_SCANCODE_PERIOD, 0x34, false, Group::typing},
-    {SDL_SCANCODE_SLASH, 0x35, false, Group::typing},
-    {SDL_SCANCODE_NONUSBACKSLASH, 0x56, false, Group::typing},
-    {SDL_SCANCODE_SPACE, 0x39, false, Group::other},
-    {SDL_SCANCODE_RETURN, 0x1C, false, Group::other},
-    {SDL_SCANCODE_ESCAPE, 0x01, false, Group::other},
-    {SDL_SCANCODE_BACKSPACE, 0x0E, false, Group::other},
-    {SDL_SCANCODE_TAB, 0x0F, false, Group::other},
-    {SDL_SCANCODE_F1, 0x3B, false, Group::other},
-    {SDL_SCANCODE_F2, 0x3C, false, Group::other},
-    {SDL_SCANCODE_F3, 0x3D, false, Group::other},
-    {SDL_SCANCODE_F4, 0x3E, false, Group::other},
-    {SDL_SCANCODE_F5, 0x3F, false, Group::other},
-    {SDL_SCANCODE_F6, 0x40, false, Group::other},
-    {SDL_SCANCODE_F7, 0x41, false, Group::other},
-    {SDL_SCANCODE_F8, 0x42, false, Group::other},
-    {SDL_SCANCODE_F9, 0x43, false, Group::other},
-    {SDL_SCANCODE_F10, 0x44, false, Group::other},
-    {SDL_SCANCODE_F11, 0x57, false, Group::other},
-    {SDL_SCANCODE_F12, 0x58, false, Group::other},
-    {SDL_SCANCODE_INSERT, 0x52, true, Group::other},
-    {SDL_SCANCODE_DELETE, 0x53, true, Group::other},
-    {SDL_SCANCODE_HOME, 0x47, true, Group::other},
-    {SDL_SCANCODE_END, 0x4F, true, Group::other},
-    {SDL_SCANCODE_PAGEUP, 0x49, true, Group::other},
-    {SDL_SCANCODE_PAGEDOWN, 0x51, true, Group::other},
-    {SDL_SCANCODE_UP, 0x48, true, Group::other},
-    {SDL_SCANCODE_DOWN, 0x50, true, Group::other},
-    {SDL_SCANCODE_LEFT, 0x4B, true, Group::other},
-    {SDL_SCANCODE_RIGHT, 0x4D, true, Group::other},
-    {SDL_SCANCODE_KP_DIVIDE, 0x35, true, Group::other},
-    {SDL_SCANCODE_KP_ENTER, 0x1C, true, Group::other},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x37, false, Group::other},
-    {SDL_SCANCODE_KP_MINUS, 0x4A, false, Group::other},
-    {SDL_SCANCODE_KP_PLUS, 0x4E, false, Group::other},
-    {SDL_SCANCODE_KP_7, 0x47, false, Group::keypad},
-    {SDL_SCANCODE_KP_8, 0x48, false, Group::keypad},
-    {SDL_SCANCODE_KP_9, 0x49, false, Group::keypad},
-    {SDL_SCANCODE_KP_4, 0x4B, false, Group::keypad},
-    {SDL_SCANCODE_KP_5, 0x4C, false, Group::keypad},
-    {SDL_SCANCODE_KP_6, 0x4D, false, Group::keypad},
-    {SDL_SCANCODE_KP_1, 0x4F, false, Group::keypad},
-    {SDL_SCANCODE_KP_2, 0x50, false, Group::keypad},
-    {SDL_SCANCODE_KP_3, 0x51, false, Group::keypad},
-    {SDL_SCANCODE_KP_0, 0x52, false, Group::keypad},
-    {SDL_SCANCODE_KP_PERIOD, 0x53, false, Group::keypad},
+constexpr KeyCode<SDL_Scancode> kKeys[] = {
+    {SDL_SCANCODE_A, K::a},
+    {SDL_SCANCODE_B, K::b},
+    {SDL_SCANCODE_C, K::c},
+    {SDL_SCANCODE_D, K::d},
+    {SDL_SCANCODE_E, K::e},
+    {SDL_SCANCODE_F, K::f},
+    {SDL_SCANCODE_G, K::g},
+    {SDL_SCANCODE_H, K::h},
+    {SDL_SCANCODE_I, K::i},
+    {SDL_SCANCODE_J, K::j},
+    {SDL_SCANCODE_K, K::k},
+    {SDL_SCANCODE_L, K::l},
+    {SDL_SCANCODE_M, K::m},
+    {SDL_SCANCODE_N, K::n},
+    {SDL_SCANCODE_O, K::o},
+    {SDL_SCANCODE_P, K::p},
+    {SDL_SCANCODE_Q, K::q},
+    {SDL_SCANCODE_R, K::r},
+    {SDL_SCANCODE_S, K::s},
+    {SDL_SCANCODE_T, K::t},
+    {SDL_SCANCODE_U, K::u},
+    {SDL_SCANCODE_V, K::v},
+    {SDL_SCANCODE_W, K::w},
+    {SDL_SCANCODE_X, K::x},
+    {SDL_SCANCODE_Y, K::y},
+    {SDL_SCANCODE_Z, K::z},
+    {SDL_SCANCODE_1, K::digit1},
+    {SDL_SCANCODE_2, K::digit2},
+    {SDL_SCANCODE_3, K::digit3},
+    {SDL_SCANCODE_4, K::digit4},
+    {SDL_SCANCODE_5, K::digit5},
+    {SDL_SCANCODE_6, K::digit6},
+    {SDL_SCANCODE_7, K::digit7},
+    {SDL_SCANCODE_8, K::digit8},
+    {SDL_SCANCODE_9, K::digit9},
+    {SDL_SCANCODE_0, K::digit0},
+    {SDL_SCANCODE_MINUS, K::minus},
+    {SDL_SCANCODE_EQUALS, K::equals},
+    {SDL_SCANCODE_LEFTBRACKET, K::leftBracket},
+    {SDL_SCANCODE_RIGHTBRACKET, K::rightBracket},
+    {SDL_SCANCODE_BACKSLASH, K::backslash},
+    {SDL_SCANCODE_NONUSHASH, K::backslash},
+    {SDL_SCANCODE_SEMICOLON, K::semicolon},
+    {SDL_SCANCODE_APOSTROPHE, K::apostrophe},
+    {SDL_SCANCODE_GRAVE, K::grave},
+    {SDL_SCANCODE_COMMA, K::comma},
+    {SDL_SCANCODE_PERIOD, K::period},
+    {SDL_SCANCODE_SLASH, K::slash},
+    {SDL_SCANCODE_NONUSBACKSLASH, K::intlBackslash},
+    {SDL_SCANCODE_SPACE, K::space},
+    {SDL_SCANCODE_RETURN, K::enter},
+    {SDL_SCANCODE_ESCAPE, K::escape},
+    {SDL_SCANCODE_BACKSPACE, K::backspace},
+    {SDL_SCANCODE_TAB, K::tab},
+    {SDL_SCANCODE_F1, K::f1},
+    {SDL_SCANCODE_F2, K::f2},
+    {SDL_SCANCODE_F3, K::f3},
+    {SDL_SCANCODE_F4, K::f4},
+    {SDL_SCANCODE_F5, K::f5},
+    {SDL_SCANCODE_F6, K::f6},
+    {SDL_SCANCODE_F7, K::f7},
+    {SDL_SCANCODE_F8, K::f8},
+    {SDL_SCANCODE_F9, K::f9},
+    {SDL_SCANCODE_F10, K::f10},
+    {SDL_SCANCODE_F11, K::f11},
+    {SDL_SCANCODE_F12, K::f12},
+    {SDL_SCANCODE_INSERT, K::insert},
+    {SDL_SCANCODE_DELETE, K::del},
+    {SDL_SCANCODE_HOME, K::home},
+    {SDL_SCANCODE_END, K::end},
+    {SDL_SCANCODE_PAGEUP, K::pageUp},
+    {SDL_SCANCODE_PAGEDOWN, K::pageDown},
+    {SDL_SCANCODE_UP, K::up},
+    {SDL_SCANCODE_DOWN, K::down},
+    {SDL_SCANCODE_LEFT, K::left},
+    {SDL_SCANCODE_RIGHT, K::right},
+    {SDL_SCANCODE_KP_DIVIDE, K::keypadSlash},
+    {SDL_SCANCODE_KP_ENTER, K::keypadEnter},
+    {SDL_SCANCODE_KP_MULTIPLY, K::keypadMultiply},
+    {SDL_SCANCODE_KP_MINUS, K::keypadMinus},
+    {SDL_SCANCODE_KP_PLUS, K::keypadPlus},
+    {SDL_SCANCODE_KP_7, K::keypad7},
+    {SDL_SCANCODE_KP_8, K::keypad8},
+    {SDL_SCANCODE_KP_9, K::keypad9},
+    {SDL_SCANCODE_KP_4, K::keypad4},
+    {SDL_SCANCODE_KP_5, K::keypad5},
+    {SDL_SCANCODE_KP_6, K::keypad6},
+    {SDL_SCANCODE_KP_1, K::keypad1},
+    {SDL_SCANCODE_KP_2, K::keypad2},
+    {SDL_SCANCODE_KP_3, K::keypad3},
+    {SDL_SCANCODE_KP_0, K::keypad0},
+    {SDL_SCANCODE_KP_PERIOD, K::keypadDecimal},
+    {SDL_SCANCODE_PAUSE, K::pause},
+    {SDL_SCANCODE_PRINTSCREEN, K::printScreen},
 };
 
-const PhysicalKey* physicalKey(SDL_Scancode scancode) {
-    for (const PhysicalKey& key : kKeys)
-        if (key.code == scancode) return &key;
-    return nullptr;
-}
-
-std::uint8_t layoutLetter(SDL_Keycode key) {
-    return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key) : 0;
-}
-
-std::optional<pc::KeyPress> biosKey(const PhysicalKey& key, pc::Modifiers modifiers,
-                                    SDL_Keycode layoutKey) {
-    pc::KeyEvent event{key.scan, key.grey, modifiers, 0};
-    if (key.group == Group::typing) {
-        event.character = layoutLetter(layoutKey);
-        // Alt with a letter is known only by its code, so it follows the
-        // letter the layout prints on the key, not the key's place.
-        if (modifiers.alt && event.character != 0)
-            if (const auto us = pc::keyEventForCharacter(event.character)) event.scan = us->scan;
-    }
-    return pc::biosKeyFor(event);
+// The character SDL's key code stands for, in the PC's character set; 0 for
+// the codes of keys without one.
+std::uint8_t layoutCharacter(SDL_Keycode key) {
+    if (key <= 0 || (key & SDLK_SCANCODE_MASK) != 0) return 0;
+    const int code = unicodeToCp437(static_cast<char32_t>(key));
+    return code > 0 ? static_cast<std::uint8_t>(code) : 0;
 }
 
 // What a key going down in the window means.
@@ -134,7 +119,7 @@ struct KeyDown {
     enum class Kind { ignore, press, awaitText, toggleFullscreen, screenshot };
     Kind kind = Kind::ignore;
     pc::KeyPress press;
-    std::uint8_t scan = 0;  // awaitText: the key's make code
+    pc::PhysicalKey key = K::space;  // awaitText: the key whose text is to come
     std::optional<pc::KeyPress> withoutText;
 };
 
@@ -153,6 +138,8 @@ KeyDown pressOf(std::optional<pc::KeyPress> key) {
 }
 
 KeyDown translateKeyDown(SDL_Scancode scancode, std::uint16_t modifiers, SDL_Keycode layoutKey) {
+    const auto key = physicalKeyIn(sdlKeyMap(), scancode);
+    if (!key) return {};
     const bool shift = (modifiers & KMOD_SHIFT) != 0;
     const bool ctrl = (modifiers & KMOD_CTRL) != 0;
     const bool leftAlt = (modifiers & KMOD_LALT) != 0;
@@ -161,61 +148,54 @@ KeyDown translateKeyDown(SDL_Scancode scancode, std::uint16_t modifiers, SDL_Key
     const bool rightAlt = (modifiers & (KMOD_RALT | KMOD_MODE)) != 0;
     const bool alt = leftAlt || rightAlt;
 
-    if (scancode == SDL_SCANCODE_PRINTSCREEN) {
-        if (ctrl && !alt) return pressOf(pc::biosKeyFor(pc::SpecialKey::ctrlPrintScreen));
-        if (alt) return {};  // SysRq
-        return only(KeyDown::Kind::screenshot);
-    }
-    if (scancode == SDL_SCANCODE_PAUSE) {
-        if (ctrl) return pressOf(pc::biosKeyFor(pc::SpecialKey::ctrlBreak));
-        return {};
-    }
-    if ((scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) && alt && !ctrl)
+    // PrtSc alone has no BIOS code; Alt+Enter has one the program discards.
+    if (*key == K::printScreen && !ctrl && !alt) return only(KeyDown::Kind::screenshot);
+    if ((*key == K::enter || *key == K::keypadEnter) && alt && !ctrl)
         return only(KeyDown::Kind::toggleFullscreen);
 
-    const PhysicalKey* key = physicalKey(scancode);
-    if (!key) return {};
-
-    if (key->group == Group::typing && !ctrl && !leftAlt) {
+    const pc::NumLock numLock = (modifiers & KMOD_NUM) != 0 ? pc::NumLock::on : pc::NumLock::off;
+    const std::uint8_t character = layoutCharacter(layoutKey);
+    if (pc::physicalKeyInfo(*key).group == pc::KeyGroup::typing && !ctrl && !leftAlt) {
         KeyDown down;
         down.kind = KeyDown::Kind::awaitText;
-        down.scan = key->scan;
-        if (rightAlt) down.withoutText = biosKey(*key, {shift, false, true}, layoutKey);
+        down.key = *key;
+        if (rightAlt)
+            down.withoutText = pc::biosKeyFor({*key, {shift, false, true}, character, numLock});
         return down;
     }
-    pc::Modifiers mods{shift, ctrl, alt};
-    // Num Lock swaps the keypad's two levels, as the keyboard BIOS does.
-    if (key->group == Group::keypad && (modifiers & KMOD_NUM) && !ctrl && !alt)
-        mods.shift = !mods.shift;
-    return pressOf(biosKey(*key, mods, layoutKey));
+    return pressOf(pc::biosKeyFor({*key, {shift, ctrl, alt}, character, numLock}));
 }
 
 // The key press for a character typed through the layout: the character in
 // the display's character set with the make code of the key that typed it,
 // or of the key a US layout types it with when that is not known. Nothing
 // for characters outside the character set.
-std::optional<pc::KeyPress> pressForText(char32_t character, std::optional<std::uint8_t> scan) {
+std::optional<pc::KeyPress> pressForText(char32_t character, std::optional<pc::PhysicalKey> key) {
     const int code = unicodeToCp437(character);
     if (code <= 0) return std::nullopt;
     const auto c = static_cast<std::uint8_t>(code);
-    if (scan) return pc::KeyPress{c, *scan};
-    const auto event = pc::keyEventForCharacter(c);
-    return pc::KeyPress{c, event ? event->scan : std::uint8_t{0}};
+    if (key) return pc::biosKeyFor({*key, {}, c});
+    const auto typed = pc::keyStrokeForCharacter(c);
+    return pc::KeyPress{c, typed ? pc::physicalKeyInfo(typed->key).makeCode : std::uint8_t{0}};
 }
 
 }  // namespace
 
+KeyMap<SDL_Scancode> sdlKeyMap() {
+    return kKeys;
+}
+
 void KeyTranslator::feed(const SDL_Event& event, pc::KeyboardBios& keyboard, Actions& actions) {
     if (event.type == SDL_TEXTINPUT) {
-        std::optional<std::uint8_t> scan;
-        if (pending_) scan = pending_->scan;
+        std::optional<pc::PhysicalKey> key;
+        if (pending_) key = pending_->key;
         const bool swallow = swallowText_;
         pending_.reset();
         swallowText_ = false;
         if (swallow) return;
         for (const char32_t c : utf8Characters(event.text.text)) {
-            if (const auto key = pressForText(c, scan)) keyboard.press(*key);
-            scan.reset();  // only the first character is the key's own
+            if (const auto press = pressForText(c, key)) keyboard.press(*press);
+            key.reset();  // only the first character is the key's own
         }
         return;
     }
@@ -232,7 +212,7 @@ void KeyTranslator::feed(const SDL_Event& event, pc::KeyboardBios& keyboard, Act
             swallowText_ = true;
             break;
         case KeyDown::Kind::awaitText:
-            pending_ = Pending{down.scan, down.withoutText};
+            pending_ = Pending{down.key, down.withoutText};
             break;
         case KeyDown::Kind::toggleFullscreen:
             if (!event.key.repeat) actions.toggleFullscreen = true;

@@ -1,13 +1,20 @@
 #pragma once
+// The window's key events turned into the keyboard BIOS's key presses.
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <optional>
 
+#include "host/key_map.hpp"
 #include "pc/keyboard_bios.hpp"
+#include "pc/physical_key.hpp"
 
 namespace host::window {
+
+// SDL's scan codes for the PC's keys: SDL names a key by its place, as the
+// PC does.
+KeyMap<SDL_Scancode> sdlKeyMap();
 
 // Turns the window's key events into what the keyboard BIOS stores, with
 // Shift, Ctrl and Alt. The physical key gives the scan code; the user's
@@ -30,7 +37,7 @@ class KeyTranslator {
 
   private:
     struct Pending {
-        std::uint8_t scan = 0;
+        pc::PhysicalKey key;
         // What the key gives when the layout types nothing with it (right
         // Alt is Alt then, not the layout's third level).
         std::optional<pc::KeyPress> withoutText;

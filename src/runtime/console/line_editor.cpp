@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/key_table.hpp"
+#include "pc/keyboard_bios.hpp"
 #include "pc/video_bios.hpp"
 #include "runtime/errors.hpp"
+#include "runtime/keyboard/keyboard.hpp"
 
 namespace runtime::console {
 namespace {
@@ -17,14 +18,8 @@ constexpr std::uint8_t ctrl(char c) {
     return static_cast<std::uint8_t>(c & 0x1F);
 }
 
-// Scan codes of extended keys that only exist with Ctrl.
-constexpr std::uint8_t kCtrlLeft = 0x73, kCtrlRight = 0x74, kCtrlEnd = 0x75;
-
-struct Key {
-    enum class Kind { character, extended, breakKey };
-    Kind kind = Kind::character;
-    std::uint8_t code = 0;  // the character code, or the scan code of an extended key
-};
+using Key = keyboard::KeyInput;
+namespace scan = pc::scan;
 
 bool isWordCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -38,18 +33,21 @@ bool inRange(std::uint8_t value, std::uint8_t first, std::uint8_t last) {
 // extended keys it has no use for pass silently.
 bool beepsAsExtended(std::uint8_t s) {
     switch (s) {
-        case 0x03:  // Ctrl+2
-        case 0x0F:  // Shift+Tab
-        case 0x48:  // Up
-        case 0x49:  // PgUp
-        case 0x50:  // Down
-        case 0x51:  // PgDn
-        case 0x76:  // Ctrl+PgDn
-        case 0x77:  // Ctrl+Home
+        case scan::ctrl2:
+        case scan::shiftTab:
+        case scan::up:
+        case scan::pageUp:
+        case scan::down:
+        case scan::pageDown:
+        case scan::ctrlPageDown:
+        case scan::ctrlHome:
             return true;
         default:
-            return inRange(s, 0x10, 0x19) || inRange(s, 0x1E, 0x26) || inRange(s, 0x2C, 0x32) ||
-                   inRange(s, 0x54, 0x71) || inRange(s, 0x78, 0x83) || inRange(s, 0x87, 0x8C);
+            // Alt with a letter, F1 to F10 with Shift, Ctrl or Alt, Alt with
+            // a digit, minus or equals, and F11 and F12 with a modifier.
+            return scan::isLetterKey(s) || inRange(s, scan::shiftF1, scan::altF10) ||
+                   inRange(s, scan::alt1, scan::altEquals) ||
+                   inRange(s, scan::shiftF11, scan::altF12);
     }
 }
 
@@ -104,12 +102,7 @@ class LineEdit {
             endIfHostQuit(pc_);
             if (!arrived) raiseRuntimeError(kInputPastEndOfFile, site_);
         }
-        const pc::KeyPress press = *pc_.keyboard.read();
-        if (press == pc::kCtrlBreakEntry) return {Key::Kind::breakKey, 0};
-        const std::uint8_t c = press.character;
-        if (c == 0 || (pc_.keyboard.enhanced && (c == 0xE0 || c == 0xF0)))
-            return {Key::Kind::extended, press.scan};
-        return {Key::Kind::character, c};
+        return keyboard::classifyKeyPress(*pc_.keyboard.read(), pc_.keyboard);
     }
 
     Key keyFromStandardInput() {
@@ -119,16 +112,22 @@ class LineEdit {
             const bool afterReturn = editor_.returnEndedLine_;
             editor_.returnEndedLine_ = false;
             if (*byte == '\n' && afterReturn) continue;
-            return {Key::Kind::character, *byte};
+            return keyboard::classifyCharacter(*byte);
         }
     }
 
     // Acts on one key; true when it ends the line.
     bool handle(Key key) {
-        if (key.kind == Key::Kind::breakKey) breakLine();
-        if (key.kind == Key::Kind::extended) {
-            handleExtended(key.code);
-            return false;
+        switch (key.kind) {
+            case Key::Kind::ctrlBreak:
+                breakLine();
+            case Key::Kind::extended:
+                handleExtended(key.code);
+                return false;
+            case Key::Kind::dropped:
+                return false;
+            case Key::Kind::character:
+                break;
         }
         switch (key.code) {
             case ctrl('M'):
@@ -185,8 +184,6 @@ class LineEdit {
             case ctrl('_'):
                 beep();
                 return false;
-            case 253:
-                return false;  // dropped
             default:
                 if (!type(key.code)) beep();
                 return false;
@@ -195,31 +192,31 @@ class LineEdit {
 
     void handleExtended(std::uint8_t code) {
         switch (code) {
-            case pc::scan::del:
+            case scan::del:
                 deleteAt(position_);
                 return;
-            case pc::scan::left:
+            case scan::left:
                 moveLeft();
                 return;
-            case pc::scan::right:
+            case scan::right:
                 moveRight();
                 return;
-            case kCtrlLeft:
+            case scan::ctrlLeft:
                 moveTo(wordBefore());
                 return;
-            case kCtrlRight:
+            case scan::ctrlRight:
                 moveTo(wordAfter());
                 return;
-            case pc::scan::home:
+            case scan::home:
                 moveTo(0);
                 return;
-            case pc::scan::end:
+            case scan::end:
                 moveTo(line_.size());
                 return;
-            case kCtrlEnd:
+            case scan::ctrlEnd:
                 deleteToEnd();
                 return;
-            case pc::scan::insert:
+            case scan::insert:
                 insert_ = !insert_;
                 return;
             default:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/key_table.hpp"
+#include "support/pc_key_cases.hpp"
 
 namespace {
 
@@ -274,6 +275,20 @@ TEST(KeyDecoder, EveryTerminalsBytesGiveTheBiosKeysWhereverTheReadsSplitThem) {
             EXPECT_EQ(keysOf(out), std::vector<pc::KeyPress>{direct})
                 << terminal.name << ": byte by byte " << c.key;
         }
+    }
+}
+
+// The shared table, which the window's and the page's tests run too, as an
+// xterm-style terminal sends its keys.
+TEST(KeyDecoder, StoresWhatEveryHostStoresForTheSameKey) {
+    for (const testing_support::PcKeyCase& c : testing_support::pcKeyCases()) {
+        KeyDecoder decoder;
+        std::vector<TerminalInput> out;
+        decoder.feed(c.terminal, out);
+        decoder.flush(out);
+        std::vector<pc::KeyPress> want;
+        if (c.expected) want.push_back(*c.expected);
+        EXPECT_EQ(keysOf(out), want) << c.name << ": " << printable(c.terminal);
     }
 }
 
