@@ -9,6 +9,9 @@ FUZZ_TARGETS = number_syntax line_editor key_decoder command_line
 KEYS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
+# The builds CMake runs for these targets are make's children, which would
+# otherwise name every folder they enter and leave.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: run test bench deps deps-test build build-all build-asan test-release test-asan \
 	test-clang test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \
