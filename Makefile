@@ -9,8 +9,8 @@ FUZZ_TARGETS = number_syntax line_editor key_decoder command_line
 KEYS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
-# The builds CMake runs for these targets are make's children, which would
-# otherwise name every folder they enter and leave.
+# Every make started below this one (CMake's builds, those the tests run)
+# keeps quiet about the folders it enters and leaves.
 MAKEFLAGS += --no-print-directory
 
 .PHONY: run test bench deps deps-test build build-all build-asan test-release test-asan \
