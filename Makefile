@@ -9,6 +9,9 @@ FUZZ_TARGETS = number_syntax line_editor key_decoder command_line
 KEYS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
+# Every make started below this one (CMake's builds, those the tests run)
+# keeps quiet about the folders it enters and leaves.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: run test bench deps deps-test build build-all build-asan test-release test-asan \
 	test-clang test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \

@@ -58,6 +58,10 @@ add_custom_target(starfield_install_files ALL DEPENDS ${staged}/starfield.6.gz $
 add_dependencies(starfield_install_files starfield starfield_icons)
 
 install(TARGETS starfield RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(STARFIELD_WINDOW)
+  # Where the program looks for it, relative to its own folder.
+  install(TARGETS starfield_window_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/starfield)
+endif()
 install(FILES ${staged}/starfield.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${data_dir}/starfield.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${staged}/starfield.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -253,7 +253,8 @@ Glyph cellGlyph(const PcfFont& font, char32_t c) {
         for (int x = 0; x < m.right - m.left; ++x) {
             const int column = m.left + x;
             if (row < 0 || row >= kCellHeight || column < 0 || column >= kCellWidth) continue;
-            if (font.pixel(*index, x, y)) glyph[static_cast<std::size_t>(row)] |= 0x80 >> column;
+            if (font.pixel(*index, x, y))
+                glyph[static_cast<std::size_t>(row)] |= static_cast<std::uint8_t>(0x80 >> column);
         }
     }
     return glyph;

@@ -1,5 +1,7 @@
 #include "launcher/window_loader.hpp"
 
+#if STARFIELD_HAVE_WINDOW
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -53,3 +55,5 @@ host::Result<const host::window::WindowModule*> loadWindowModule() {
 }
 
 }  // namespace launcher
+
+#endif

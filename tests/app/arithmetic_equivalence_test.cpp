@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <thread>
@@ -196,7 +197,7 @@ TEST_F(Equivalence, InitialDepthsAndPaletteRamps) {
         }
         return bytes;
     };
-    for (const Integer count : {1, 666, 1760}) {
+    for (const Integer count : std::initializer_list<Integer>{1, 666, 1760}) {
         EXPECT_EQ(run(HardwareExt{}, count), run(SoftwareExt{}, count)) << count << " stars";
     }
 }

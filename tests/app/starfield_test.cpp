@@ -25,17 +25,17 @@ namespace {
 // Every computation with each arithmetic the host has.
 template <typename Ext>
 struct Stars : ::testing::Test {
-    AttachedPc m;
-    runtime::Runtime& rt = m.rt;
-    app::StarTable stars;
-    std::uint32_t randomState() { return rt.random().state(); }
+    AttachedPc machine_;
+    runtime::Runtime& rt_ = machine_.rt;
+    app::StarTable stars_;
+    std::uint32_t randomState() { return rt_.random().state(); }
     // The fixture's parts by name, for the test bodies.
     struct Parts {
         AttachedPc& m;
         runtime::Runtime& rt;
         app::StarTable& stars;
     };
-    Parts parts() { return {m, rt, stars}; }
+    Parts parts() { return {machine_, rt_, stars_}; }
 };
 TYPED_TEST_SUITE(Stars, testing_support::Arithmetics, testing_support::ArithmeticName);
 template <typename Ext>

@@ -24,7 +24,9 @@ done
 build_for() {
   local dir=$1
   shift
-  if ! { cmake -S "$root/tests/cross" -B "$dir" "$@" && cmake --build "$dir" -j "$jobs"; } \
+  # Warnings fail the check, as in the presets the tests use.
+  if ! { cmake -S "$root/tests/cross" -B "$dir" -DSTARFIELD_WERROR=ON "$@" &&
+    cmake --build "$dir" -j "$jobs"; } \
     >"$dir.log" 2>&1; then
     cat "$dir.log" >&2
     echo "test-cross: the build in $dir failed" >&2

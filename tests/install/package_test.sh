@@ -2,9 +2,12 @@
 # The Debian package: made by CPack, passed by lintian without an error, with
 # the libraries the binary needs as its dependencies, and unpacked into a
 # temporary root a working program that draws the build's picture.
-#   package_test.sh BUILD-DIR STARFIELD
+#   package_test.sh BUILD-DIR STARFIELD LIBRARY...
+# names the Debian packages of the libraries the build links.
 set -u
 build=$1 bin=$2
+shift 2
+libraries=("$@")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
@@ -25,7 +28,7 @@ lintian --info --display-info --pedantic "$deb" >"$dir/lintian.txt" 2>&1 ||
 grep -E '^[WIP]:' "$dir/lintian.txt"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libsdl2 libpng16 libgif; do
+for library in "${libraries[@]}"; do
   [[ $depends == *"$library"* ]] || fail "Depends has no $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section $(dpkg-deb -f "$deb" Section)"

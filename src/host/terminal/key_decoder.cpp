@@ -359,8 +359,8 @@ Parsed ss3At(std::string_view s, bool final) {
     const char f = s[i];
     const Modifiers m = modifiersFrom(modifier);
     Item item;
-    if (auto e = letterKey(f, m)) {
-        item = strokeItem(*e);
+    if (auto letter = letterKey(f, m)) {
+        item = strokeItem(*letter);
     } else if (auto arrow = rxvtArrow(f, with(m, {false, true, false}))) {
         item = strokeItem(*arrow);
     } else if (f == 'M') {

@@ -56,7 +56,8 @@ Tone toneIn(const std::vector<std::int16_t>& samples, int rate) {
     tone.start = first;
     tone.samples = last - first + 1;
     if (changes > 1)
-        tone.hz = (changes - 1) / 2.0 / (static_cast<double>(lastChange - firstChange) / rate);
+        tone.hz = static_cast<double>(changes - 1) / 2.0 /
+                  (static_cast<double>(lastChange - firstChange) / rate);
     return tone;
 }
 
@@ -68,7 +69,7 @@ TEST(BeepSound, IsTheSpeakersSquareWaveFor31SixtyFourthsOfASecond) {
         sound.fill(samples.data(), samples.size());
         const Tone tone = toneIn(samples, rate);
         EXPECT_EQ(tone.start, 0) << rate;
-        EXPECT_NEAR(tone.samples, rate * 31.0 / 64.0, 1.0) << rate;
+        EXPECT_NEAR(static_cast<double>(tone.samples), rate * 31.0 / 64.0, 1.0) << rate;
         EXPECT_NEAR(tone.hz, 1193182.0 / 1331.0, 1193182.0 / 1331.0 * 0.01) << rate;
         for (const SignRun& run : runsOf(samples)) {
             EXPECT_TRUE(run.level == 0 || std::abs(run.level) == BeepSound::kAmplitude) << rate;

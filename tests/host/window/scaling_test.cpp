@@ -131,7 +131,8 @@ TEST(Scaling, SharpScalerRedoesOnlyTheRowsAChangeReaches) {
         Frame frame;
         frame.width = frameW;
         frame.height = frameH;
-        for (int i = 0; i < frameW * frameH; ++i) frame.pixels.push_back(0xFF000000u | random());
+        for (int i = 0; i < frameW * frameH; ++i)
+            frame.pixels.push_back(0xFF000000u | static_cast<std::uint32_t>(random()));
         const Layout layout = layoutFor(outW, outH, frameW, frameH, 4, 3);
         const int width = layout.shown.width, height = layout.shown.height;
         host::window::SharpScaler scaler;
@@ -139,7 +140,8 @@ TEST(Scaling, SharpScalerRedoesOnlyTheRowsAChangeReaches) {
         scaler.scale(frame, layout, before.data(), width);
         for (int y = first; y <= last; ++y)
             for (int x = 0; x < frameW; ++x)
-                frame.pixels[static_cast<std::size_t>(y * frameW + x)] = 0xFF000000u | random();
+                frame.pixels[static_cast<std::size_t>(y * frameW + x)] =
+                    0xFF000000u | static_cast<std::uint32_t>(random());
         std::vector<std::uint32_t> full(before.size());
         scaler.scale(frame, layout, full.data(), width);
 

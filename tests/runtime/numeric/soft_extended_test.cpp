@@ -502,7 +502,8 @@ class Operands {
         if ((x.signExponent & 0x7FFF) != 0) y.significand |= kTop;
         if (coin()) y.signExponent ^= kMinus;
         const int e = x.signExponent & 0x7FFF;
-        if (between(0, 3) == 0 && e > 1 && e < 0x7FFE) y.signExponent += coin() ? 1 : -1;
+        if (between(0, 3) == 0 && e > 1 && e < 0x7FFE)
+            y.signExponent = static_cast<std::uint16_t>(y.signExponent + (coin() ? 1 : -1));
         return y;
     }
 

@@ -1,0 +1,49 @@
+# What every build of the program shares: the language, the compiler flags
+# and the core's sources. Included by the native build (the top
+# CMakeLists.txt, whose tests, tools and web page inherit it) and by the cross
+# check (tests/cross), so that no build gets other pictures than another.
+include_guard(GLOBAL)
+
+get_filename_component(STARFIELD_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+
+# Off for a packager, whose newer compiler may warn where ours does not; the
+# presets that the tests and CI use turn it on.
+option(STARFIELD_WERROR "Treat warnings as errors" OFF)
+
+# The pictures depend on every rounding step, so the compiler must neither fuse
+# nor reorder floating-point operations.
+# No library call sets errno for the program (every argument is checked
+# first), so none needs to: lrint and sqrt become single instructions.
+set(STARFIELD_FLOAT_OPTIONS -ffp-contract=off -fno-fast-math -fno-math-errno)
+# Clang's -Wconversion takes in -Wsign-conversion, which GCC's leaves out for
+# C++; without it both compilers warn alike.
+set(STARFIELD_WARNING_OPTIONS -Wall -Wextra -Wshadow -Wconversion
+  $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
+
+# For every target of the calling folder and of the folders it adds after the
+# call: the floating-point options must reach every object file, the tests'
+# and tools' too.
+function(starfield_compile_options)
+  add_compile_options(${STARFIELD_FLOAT_OPTIONS} ${STARFIELD_WARNING_OPTIONS})
+  if(STARFIELD_WERROR)
+    add_compile_options(-Werror)
+  endif()
+endfunction()
+
+# Everything below the hosts, added to `target`: the emulated PC, the run-time
+# services and the starfield logic, with the headers' root on its include path.
+function(starfield_add_core_sources target)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${STARFIELD_ROOT}/src/pc/*.cpp ${STARFIELD_ROOT}/src/runtime/*.cpp ${STARFIELD_ROOT}/src/app/*.cpp)
+  target_sources(${target} PRIVATE ${sources})
+  target_include_directories(${target} PUBLIC ${STARFIELD_ROOT}/src)
+  # The frame's batches compute both sides of each choice and pick one, which
+  # the compiler only does when it need not keep floating-point traps in
+  # order; nothing here traps (every exception is masked) or reads the flags.
+  set_source_files_properties(${STARFIELD_ROOT}/src/app/fast_stars.cpp TARGET_DIRECTORY ${target}
+    PROPERTIES COMPILE_OPTIONS -fno-trapping-math)
+endfunction()
