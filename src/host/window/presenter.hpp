@@ -73,7 +73,7 @@ class Presenter {
         void take(const pc::Vga& now, BlinkPhase nowBlink);
     };
 
-    // Declared before the textures, which go first.
+    // Declared before its textures, so that they are destroyed first.
     RendererHandle renderer_;
     TextureHandle frameTexture_;
     int frameTextureWidth_ = 0, frameTextureHeight_ = 0;
