@@ -1,4 +1,5 @@
 #pragma once
+// The PC speaker's beep through SDL's audio, a square wave of the timer's tone.
 
 #include <SDL.h>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Where and how large the picture is drawn in a window of any size, and the window's own size.
 
 namespace host::window {
 

@@ -1,4 +1,5 @@
 #pragma once
+// Standard error silenced while the libraries under SDL set themselves up.
 
 namespace host::window {
 

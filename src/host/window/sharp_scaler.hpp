@@ -1,4 +1,5 @@
 #pragma once
+// The frame scaled to the window by the processor: whole multiples, then a smooth reduction.
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,5 @@
 #pragma once
+// The program's own icon on its window.
 
 struct SDL_Window;
 

@@ -1,4 +1,5 @@
 #pragma once
+// What the window is opened with: size, full screen, shape, sound.
 
 namespace host::window {
 

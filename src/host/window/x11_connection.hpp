@@ -1,4 +1,5 @@
 #pragma once
+// The X server connection behind the window: its socket, and its loss noted, not fatal.
 
 #include <string>
 

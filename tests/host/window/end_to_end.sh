@@ -3,54 +3,9 @@
 # own with a window manager, started from a terminal (a pty from `script`) or
 # as a desktop starts it, typed at with real X key events, and looked at
 # through the X server.
-set -u
-bin=$(realpath "$1")
-probe=$(realpath "$2")
+. "$(dirname "$0")/x_support.sh"
 icon=$(realpath "$3")
-dir=$(mktemp -d)
-servers=()
-cleanup() {
-  for p in "${servers[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-cd "$dir" || exit 1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-unset WAYLAND_DISPLAY XAUTHORITY SDL_AUDIODRIVER
 
-# Starts an X server of the given size with openbox on it and points DISPLAY
-# there; the server's process is in $xvfb. The server picks a free display
-# number itself and tells it, so tests running side by side never meet.
-start_x() {
-  local size=$1 log=xvfb-$1.log
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"display-$size.txt" 2>"$log" &
-  xvfb=$!
-  servers+=("$xvfb")
-  for _ in $(seq 100); do grep -q . "display-$size.txt" 2>/dev/null && break; sleep 0.1; done
-  local number
-  number=$(head -n1 "display-$size.txt")
-  [ -n "$number" ] || { echo "FAIL: Xvfb did not start: $(cat "$log")"; exit 1; }
-  export DISPLAY=":$number"
-  # Without its default key bindings, which take PrtSc for a screenshot tool.
-  [ -f openbox.xml ] || cat >openbox.xml <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <!-- (With no binding at all, openbox takes its default ones.) -->
-  <keyboard><keybind key="W-F12"><action name="Unfocus"/></keybind></keyboard>
-  <mouse/>
-</openbox_config>
-XML
-  openbox --config-file "$dir/openbox.xml" >"openbox-$size.log" 2>&1 &
-  servers+=("$!")
-  # The window manager is there once it has claimed the screen.
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.1
-  done
-  echo "FAIL: openbox did not start: $(cat "openbox-$size.log")"
-  exit 1
-}
 start_x 1280x1024
 
 pid=
@@ -89,22 +44,6 @@ pointer_becomes() {
   done
   return 1
 }
-# "lit grey coloured" pixel counts of a rectangle of a screenshot.
-count() { "$probe" stats "$@"; }
-# Grabs the window until the rectangle has lit pixels (the display has
-# caught up), at most 5 seconds.
-grab_until_lit() {
-  local file=$1
-  shift
-  for _ in $(seq 50); do
-    "$probe" grab "$window" "$file" >/dev/null || return 1
-    read -r lit _ < <(count "$file" "$@")
-    [ "$lit" -gt 0 ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # The prompt, 100 stars, a look at them, a screenshot, a key to end.
 start main --display=window
 if [ -z "$window" ]; then
