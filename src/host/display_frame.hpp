@@ -1,4 +1,5 @@
 #pragma once
+// The display as the adapter sends it to the monitor: every mode in pixels, the 9x16 text cells.
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,5 @@
 #pragma once
+// What the terminal can show (colours, picture cells, kitty), decided from its answers and TERM.
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,5 @@
 #pragma once
+// A grid of coloured character cells, and the fewest bytes that turn one grid into another.
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// The picture in Braille or sextant cells, a grid of dots per cell.
 
 #include <vector>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The picture in half-block cells, two pixel rows a cell.
 
 #include <array>
 #include <cstdint>

@@ -330,13 +330,13 @@ Parsed csiAt(std::string_view s, bool final, Dialect dialect) {
             item = strokeItem(tildeKey(p0, m, dialect));
             break;
         case '$':
-            item = strokeItem(tildeKey(p0, with(m, {true, false, false}), dialect));
+            item = strokeItem(tildeKey(p0, with(m, {.shift = true}), dialect));
             break;
         case '^':
-            item = strokeItem(tildeKey(p0, with(m, {false, true, false}), dialect));
+            item = strokeItem(tildeKey(p0, with(m, {.ctrl = true}), dialect));
             break;
         case '@':
-            item = strokeItem(tildeKey(p0, with(m, {true, true, false}), dialect));
+            item = strokeItem(tildeKey(p0, with(m, {.shift = true, .ctrl = true}), dialect));
             break;
         case 'u':
             item = kittyKey(p0, m);
@@ -345,7 +345,7 @@ Parsed csiAt(std::string_view s, bool final, Dialect dialect) {
             if (auto e = letterKey(f, m))
                 item = strokeItem(*e);
             else
-                item = strokeItem(rxvtArrow(f, with(m, {true, false, false})));
+                item = strokeItem(rxvtArrow(f, with(m, {.shift = true})));
     }
     return Parsed{true, consumed, item};
 }
@@ -361,7 +361,7 @@ Parsed ss3At(std::string_view s, bool final) {
     Item item;
     if (auto letter = letterKey(f, m)) {
         item = strokeItem(*letter);
-    } else if (auto arrow = rxvtArrow(f, with(m, {false, true, false}))) {
+    } else if (auto arrow = rxvtArrow(f, with(m, {.ctrl = true}))) {
         item = strokeItem(*arrow);
     } else if (f == 'M') {
         item = strokeItem(stroke(K::keypadEnter, m));  // the keypad in application mode

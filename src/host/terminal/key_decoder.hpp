@@ -1,4 +1,5 @@
 #pragma once
+// The terminal's bytes as PC key presses, answers to our questions and Ctrl+Z.
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,5 @@
 #pragma once
+// The picture, exact, through kitty's graphics protocol.
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// Bytes on their way to the terminal, written as fast as it takes them.
 
 #include <string>
 #include <string_view>

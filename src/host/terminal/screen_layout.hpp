@@ -1,4 +1,5 @@
 #pragma once
+// What the terminal should show for the display: text, the picture's box and cells, the cursor.
 
 #include <optional>
 #include <string>

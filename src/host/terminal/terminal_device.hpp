@@ -1,4 +1,5 @@
 #pragma once
+// The terminal as a device: opened, taken into raw mode, its size, given back.
 
 #include <termios.h>
 

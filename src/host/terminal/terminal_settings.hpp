@@ -1,4 +1,5 @@
 #pragma once
+// What the terminal host is started with (--terminal-graphics, --mute).
 
 namespace host::terminal {
 

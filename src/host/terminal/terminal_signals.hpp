@@ -1,4 +1,5 @@
 #pragma once
+// The signal handlers that give the terminal back whatever ends or stops the process.
 
 #include <termios.h>
 

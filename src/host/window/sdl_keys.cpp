@@ -160,7 +160,8 @@ KeyDown translateKeyDown(SDL_Scancode scancode, std::uint16_t modifiers, SDL_Key
         down.kind = KeyDown::Kind::awaitText;
         down.key = *key;
         if (rightAlt)
-            down.withoutText = pc::biosKeyFor({*key, {shift, false, true}, character, numLock});
+            down.withoutText =
+                pc::biosKeyFor({*key, {.shift = shift, .alt = true}, character, numLock});
         return down;
     }
     return pressOf(pc::biosKeyFor({*key, {shift, ctrl, alt}, character, numLock}));

@@ -51,15 +51,17 @@ bool beepsAsExtended(std::uint8_t s) {
     }
 }
 
-void drawFunctionKeyRow(pc::Vga& vga, bool shown) {
-    const int row = vga.rows - 1;
-    pc::biosClearRows(vga, row, row);
-    if (!shown) return;
+enum class KeyRow { hidden, shown };
+
+void drawFunctionKeyRow(pc::Vga& vga, KeyRow row) {
+    const int last = vga.rows - 1;
+    pc::biosClearRows(vga, last, last);
+    if (row == KeyRow::hidden) return;
     // The program gives the keys no texts, so each field is its number alone.
     for (int field = 0; field < vga.columns / 8; ++field) {
         const std::string number = std::to_string(field + 1);
         for (std::size_t i = 0; i < number.size(); ++i)
-            pc::biosWriteCell(vga, row, field * 8 + static_cast<int>(i),
+            pc::biosWriteCell(vga, last, field * 8 + static_cast<int>(i),
                               static_cast<std::uint8_t>(number[i]));
     }
 }
@@ -261,14 +263,14 @@ class LineEdit {
         }
         const std::size_t oldLength = line_.size();
         line_.erase(at, 1);
-        redraw(at, oldLength, true);
+        redraw(at, oldLength, Edit::deletion);
     }
 
     void deleteToEnd() {
         insert_ = false;
         const std::size_t oldLength = line_.size();
         line_.resize(position_);
-        redraw(position_, oldLength, oldLength > position_);
+        redraw(position_, oldLength, oldLength > position_ ? Edit::deletion : Edit::other);
     }
 
     void clearLine() {
@@ -321,7 +323,7 @@ class LineEdit {
     void toggleFunctionKeyRow() {
         editor_.functionKeyRow_ = !editor_.functionKeyRow_;
         if (!echo_) return;
-        drawFunctionKeyRow(pc_.vga, editor_.functionKeyRow_);
+        drawFunctionKeyRow(pc_.vga, editor_.functionKeyRow_ ? KeyRow::shown : KeyRow::hidden);
         placeCursor();
     }
 
@@ -344,7 +346,10 @@ class LineEdit {
     // longer line before it. After a deletion the cursor stays on the cell
     // of the edit position, where the deleted character stood, also when the
     // line now ends in the column before it.
-    void redraw(std::size_t from, std::size_t oldLength, bool deleted = false) {
+    // What the edit was: after a deletion the cursor keeps to the edit cell.
+    enum class Edit { other, deletion };
+
+    void redraw(std::size_t from, std::size_t oldLength, Edit edit = Edit::other) {
         if (!echo_) return;
         for (std::size_t i = from; i < line_.size(); ++i) {
             const Cursor cell = cellOf(i);
@@ -355,16 +360,16 @@ class LineEdit {
             const Cursor cell = cellOf(i);
             pc::biosWriteCell(pc_.vga, cell.row - 1, cell.column - 1, ' ');
         }
-        placeCursor(deleted);
+        placeCursor(edit);
     }
 
     // The console cursor on the edit position. Behind the last character it
     // stands where writing that character left it, so a line ending in the
     // last column leaves a pending wrap.
-    void placeCursor(bool onEditCell = false) {
+    void placeCursor(Edit edit = Edit::other) {
         if (!echo_) return;
         Cursor at = start_;
-        if (position_ < line_.size() || (onEditCell && position_ > 0)) {
+        if (position_ < line_.size() || (edit == Edit::deletion && position_ > 0)) {
             at = cellOf(position_);
         } else if (position_ > 0) {
             at = cellOf(position_ - 1);
@@ -398,7 +403,7 @@ void LineEditor::hideFunctionKeyRow() {
     if (!functionKeyRow_) return;
     functionKeyRow_ = false;
     pc::Vga& vga = console_.pc().vga;
-    if (vga.isTextMode()) drawFunctionKeyRow(vga, false);
+    if (vga.isTextMode()) drawFunctionKeyRow(vga, KeyRow::hidden);
 }
 
 }  // namespace runtime::console

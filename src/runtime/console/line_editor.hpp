@@ -1,4 +1,5 @@
 #pragma once
+// The line editor: the typed line, its editing keys, the function-key row.
 
 #include <source_location>
 #include <string>
