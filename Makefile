@@ -26,6 +26,8 @@ bench: deps-test build-all
 	./build/release/bench/starfield_bench --benchmark_counters_tabular=true
 	./build/release/bench/starfield_soft_bench --benchmark_counters_tabular=true
 	./build/release/bench/starfield_portable_uint128_bench --benchmark_counters_tabular=true
+	if [ -x build/release/bench/starfield_frame_bench_plain ]; then bash bench/hardening.sh \
+	  build/release/bench/starfield_frame_bench_hardened build/release/bench/starfield_frame_bench_plain; fi
 
 deps:
 	@bash scripts/setup-deps.sh run

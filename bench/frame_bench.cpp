@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     std::printf("\nper star of a %d-star frame, median CPU time of %d repetitions:\n", kStars,
                 kRepetitions);
     for (const auto& [name, ns] : summary.median)
-        std::printf("  %-32s %7.2f ns\n", name.c_str(), ns);
+        std::printf("  %-32s %7.3f ns\n", name.c_str(), ns);
     const auto ratio = [&](const char* label, const char* name) {
         const double ns = summary.get(name);
         if (ns > 0 && floatFloor > 0)

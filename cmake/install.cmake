@@ -4,11 +4,18 @@ include(GNUInstallDirs)
 
 set(data_dir ${PROJECT_SOURCE_DIR}/data)
 set(staged ${PROJECT_BINARY_DIR}/install)
+# The name desktops and software centres know the program by (the command
+# stays starfield): the desktop entry, the metainfo and the icons carry it.
+set(STARFIELD_APP_ID io.github.starfield.starfield)
+# The folders an install makes have the same mode whatever the umask of the
+# one who builds, so that the package's bytes do not depend on it.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The man page and the metainfo name the version; Debian wants the manual
 # compressed, and man reads it either way.
 configure_file(${data_dir}/starfield.6 ${staged}/starfield.6 @ONLY)
-configure_file(${data_dir}/starfield.metainfo.xml ${staged}/starfield.metainfo.xml @ONLY)
+configure_file(${data_dir}/${STARFIELD_APP_ID}.metainfo.xml ${staged}/${STARFIELD_APP_ID}.metainfo.xml @ONLY)
 foreach(name starfield.6 changelog)
   add_custom_command(OUTPUT ${staged}/${name}.gz
     COMMAND gzip -9nc ${staged}/${name} > ${staged}/${name}.gz
@@ -63,9 +70,13 @@ if(STARFIELD_WINDOW)
   install(TARGETS starfield_window_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/starfield)
 endif()
 install(FILES ${staged}/starfield.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${data_dir}/starfield.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${staged}/starfield.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(DIRECTORY ${STARFIELD_ICON_DIR}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${data_dir}/${STARFIELD_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${staged}/${STARFIELD_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size ${STARFIELD_ICON_SIZES})
+  set(apps hicolor/${size}x${size}/apps)
+  install(FILES ${STARFIELD_ICON_DIR}/${apps}/starfield.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/${apps} RENAME ${STARFIELD_APP_ID}.png)
+endforeach()
 install(FILES ${data_dir}/starfield.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME starfield)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${staged}/copyright ${staged}/changelog.gz
@@ -91,8 +102,25 @@ add_custom_target(uninstall
 # The Debian package: the same files under /usr (the program in /usr/games,
 # where Debian keeps those of its section), with the libraries it needs
 # found from the binary by dpkg-shlibdeps.
-set(STARFIELD_MAINTAINER "starfield developers <starfield@example.org>"
-  CACHE STRING "The Debian package's maintainer")
+# The maintainer is fixed, not taken from whoever builds, so that every
+# builder's package is the same; a packager of their own sets it. The
+# default names the project at the domain of its id.
+set(STARFIELD_MAINTAINER "starfield developers <starfield@starfield.github.io>"
+  CACHE STRING "The Debian package's maintainer (name <address>)")
+# Every file and member of the package is dated SOURCE_DATE_EPOCH, which
+# CPack's archives take from the environment: the builder's own when set,
+# else the commit's (cmake/version.cmake), so that two builds of one commit
+# give the same bytes.
+set(epoch_file ${PROJECT_BINARY_DIR}/source_date_epoch)
+file(WRITE ${PROJECT_BINARY_DIR}/cpack_project_config.cmake.new
+"if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND EXISTS \"${epoch_file}\")
+  file(READ \"${epoch_file}\" epoch)
+  set(ENV{SOURCE_DATE_EPOCH} \"\${epoch}\")
+endif()
+")
+file(COPY_FILE ${PROJECT_BINARY_DIR}/cpack_project_config.cmake.new
+  ${PROJECT_BINARY_DIR}/cpack_project_config.cmake ONLY_IF_DIFFERENT)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project_config.cmake)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME starfield)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -5,6 +5,9 @@ foreach(binary IN LISTS binaries)
   cmake_path(GET binary PARENT_PATH bin)
   cmake_path(GET bin PARENT_PATH usr)
   file(MAKE_DIRECTORY "${usr}/games")
+  # As the install's own folders, whatever the umask.
+  file(CHMOD "${usr}/games" DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   file(RENAME "${binary}" "${usr}/games/starfield")
   file(GLOB left "${bin}/*")
   if(NOT left)

@@ -29,6 +29,15 @@ set(STARFIELD_WARNING_OPTIONS -Wall -Wextra -Wshadow -Wconversion
 # and tools' too.
 function(starfield_compile_options)
   add_compile_options(${STARFIELD_FLOAT_OPTIONS} ${STARFIELD_WARNING_OPTIONS})
+  # The error reports' code addresses come from the source file names, and
+  # the same source must give the same bytes in any folder: every path the
+  # compiler writes (file names, debug information) is taken relative to the
+  # source root, and to the build folder when that lies elsewhere.
+  add_compile_options(-ffile-prefix-map=${STARFIELD_ROOT}/=)
+  cmake_path(IS_PREFIX STARFIELD_ROOT "${CMAKE_BINARY_DIR}" NORMALIZE binary_inside_root)
+  if(NOT binary_inside_root)
+    add_compile_options(-ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+  endif()
   if(STARFIELD_WERROR)
     add_compile_options(-Werror)
   endif()

@@ -4,8 +4,13 @@
 # the file is only rewritten when the text changes, so nothing is rebuilt
 # for nothing. A source without git (a tarball) reports the version alone.
 #
-# cmake -DSOURCE_DIR=... -DOUTPUT=... -DVERSION=... -P version.cmake
+# It also writes EPOCH_OUTPUT: the time of that commit in seconds, the
+# SOURCE_DATE_EPOCH of the reproducible-builds practice, which dates every
+# file of the Debian package; without git, the time of data/changelog.
+#
+# cmake -DSOURCE_DIR=... -DOUTPUT=... -DEPOCH_OUTPUT=... -DVERSION=... -P version.cmake
 set(text "${VERSION}")
+file(TIMESTAMP "${SOURCE_DIR}/data/changelog" epoch "%s" UTC)
 find_program(GIT git)
 if(GIT)
   execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} rev-parse --show-toplevel
@@ -19,6 +24,11 @@ if(GIT)
         OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
       execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} status --porcelain --untracked-files=no
         OUTPUT_VARIABLE changes OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%ct
+        OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      if(commit_time MATCHES "^[0-9]+$")
+        set(epoch ${commit_time})
+      endif()
       if(NOT failed AND commit)
         if(changes)
           set(text "${VERSION} (commit ${commit}, with local changes)")
@@ -42,4 +52,9 @@ if(EXISTS "${OUTPUT}")
 endif()
 if(NOT old STREQUAL content)
   file(WRITE "${OUTPUT}" "${content}")
+endif()
+if(EPOCH_OUTPUT)
+  file(WRITE "${EPOCH_OUTPUT}.new" "${epoch}")
+  file(COPY_FILE "${EPOCH_OUTPUT}.new" "${EPOCH_OUTPUT}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${EPOCH_OUTPUT}.new")
 endif()

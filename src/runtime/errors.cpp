@@ -29,7 +29,9 @@ std::string_view errorText(ErrorNumber number) {
 
 CodeAddress codeAddressOf(const std::source_location& site) {
     // The code segment follows from the source file, the offset from the
-    // place of the call in it: fixed for a build, distinct per call site.
+    // place of the call in it: distinct per call site, and the same in every
+    // build of the source, since the build names the files relative to the
+    // source root (cmake/starfield_common.cmake).
     std::uint32_t hash = 2166136261u;
     for (const char* p = site.file_name(); *p; ++p)
         hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;

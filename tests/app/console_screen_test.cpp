@@ -101,15 +101,26 @@ TEST(ConsoleScreen, BreakAtThePrompt) {
     }
 }
 
-TEST(ConsoleScreen, BreakOnTheLastRowOfTheTextAreaScrollsItAndLeavesTheBottomRowAlone) {
-    std::string keys;
-    for (int i = 0; i < 7; ++i) keys += "abc\r";
-    keys += "1761\r12{Ctrl+C}";  // the prompt now stands on row 24
-    auto run = runWithKeys(keys);
-    // The key prompt and the new line after it each scroll the text area.
-    EXPECT_EQ(rows(run->pc.vga, 20, 5), (Rows{"Too many!", kPrompt + "12*Break*",
-                                              "Hit any key to return to system", "", ""}));
-    EXPECT_EQ(run->status, 0);
+TEST(ConsoleScreen, BreakOnTheLastRowOfTheTextAreaWritesOverThePromptWithoutScrolling) {
+    // With the function-key row off (as it starts) and on.
+    for (const std::string& bottomRow : {std::string(), kFunctionKeyRow}) {
+        std::string keys = bottomRow.empty() ? "" : "{Ctrl+T}";
+        for (int i = 0; i < 7; ++i) keys += "abc\r";
+        keys += "1761\r12{Ctrl+C}";  // the prompt now stands on row 24
+        SCOPED_TRACE(keys);
+        auto run = runWithKeys(keys);
+        // The key prompt's new line stays on the last row of the text area,
+        // so it is written from column 1 over the prompt; nothing moves, and
+        // the row below keeps what it showed.
+        ASSERT_TRUE(run->whenKeysRanOut);
+        const Rows waiting = rows(*run->whenKeysRanOut, 0, 25);
+        EXPECT_EQ(waiting[0], kPrompt + "abc");
+        EXPECT_EQ(Rows(waiting.begin() + 20, waiting.end()),
+                  (Rows{"Redo from start", kPrompt + "1761", "Too many!",
+                        "Hit any key to return to system = max):12*Break*", bottomRow}));
+        EXPECT_EQ(rows(run->pc.vga, 0, 24), Rows(waiting.begin(), waiting.end() - 1));
+        EXPECT_EQ(run->status, 0);
+    }
 }
 
 TEST(ConsoleScreen, DeletingAtARowBoundaryLeavesTheCursorOnTheNextRow) {

@@ -35,11 +35,15 @@ version=$("$bin" --version | awk '{print $2}')
 gzip -dc "$man_file" | grep -q "^\.TH STARFIELD 6 .*\"starfield $version\"" || fail "the man page does not name version $version"
 gzip -dc "$man_file" | grep -q '@[A-Z_]*@' && fail "the man page has an unfilled @...@"
 
-# The desktop entry starts the installed program with the installed icon.
-desktop=$p/share/applications/starfield.desktop
+# The desktop entry starts the installed program with the installed icon;
+# the entry, the metainfo and the icons are named by the program's reverse
+# domain id, the command is starfield.
+id=io.github.starfield.starfield
+desktop=$p/share/applications/$id.desktop
 out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ] || fail "desktop-file-validate: $out"
 grep -qx 'Exec=starfield --display=window' "$desktop" || fail "the desktop entry's Exec: $(grep ^Exec "$desktop")"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ "$icon" = "$id" ] || fail "the desktop entry's icon is '$icon', not $id"
 for n in 16 24 32 48 64 128 256; do
   png=$p/share/icons/hicolor/${n}x$n/apps/$icon.png
   # PNG signature, then the IHDR's width and height, 8 bits, RGBA.
@@ -48,12 +52,12 @@ for n in 16 24 32 48 64 128 256; do
   [ "$(od -An -tx1 -j16 -N10 "$png" | tr -d ' \n')" = "$size" ] || fail "icon $png is not ${n}x$n RGBA"
 done
 
-# The metainfo. Its id is the desktop entry's name without a reverse domain,
-# which AppStream only recommends; everything else must be clean.
-metainfo=$p/share/metainfo/starfield.metainfo.xml
-out=$(appstreamcli validate --no-net --pedantic --override=cid-desktopapp-is-not-rdns=info "$metainfo" 2>&1) ||
-  fail "appstreamcli validate: $out"
-grep -q '<launchable type="desktop-id">starfield.desktop</launchable>' "$metainfo" || fail "metainfo launchable"
+# The metainfo, clean even of AppStream's pedantic notes.
+metainfo=$p/share/metainfo/$id.metainfo.xml
+out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) &&
+  ! grep -qE '^[EWIP]: ' <<<"$out" || fail "appstreamcli validate: $out"
+grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo launchable"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 
 # The completion completes, from the installed file.

@@ -2,11 +2,11 @@
 # The Debian package: made by CPack, passed by lintian without an error, with
 # the libraries the binary needs as its dependencies, and unpacked into a
 # temporary root a working program that draws the build's picture.
-#   package_test.sh BUILD-DIR STARFIELD LIBRARY...
+#   package_test.sh BUILD-DIR STARFIELD MAINTAINER LIBRARY...
 # names the Debian packages of the libraries the build links.
 set -u
-build=$1 bin=$2
-shift 2
+build=$1 bin=$2 maintainer=$3
+shift 3
 libraries=("$@")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -23,9 +23,14 @@ deb=$dir/starfield_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || { echo "FAIL: no $deb among: $(ls "$dir")"; exit 1; }
 
 # lintian fails on errors; its warnings and notes are shown for the reader.
-lintian --info --display-info --pedantic "$deb" >"$dir/lintian.txt" 2>&1 ||
+# None of them may be about hardening: the package is built with Debian's
+# flags (fortified calls, stack protection, relro and bind now).
+lintian --info --display-info --display-experimental --pedantic "$deb" >"$dir/lintian.txt" 2>&1 ||
   fail "lintian: $(grep -E '^E:' "$dir/lintian.txt")"
-grep -E '^[WIP]:' "$dir/lintian.txt"
+grep -E '^[WIPX]:' "$dir/lintian.txt"
+grep -q 'hardening' "$dir/lintian.txt" && fail "lintian: $(grep hardening "$dir/lintian.txt")"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
+  fail "Maintainer is '$(dpkg-deb -f "$deb" Maintainer)', not the build's '$maintainer'"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in "${libraries[@]}"; do
@@ -39,8 +44,9 @@ cd "$dir"
   fail "the packaged program: status $?, $(cat err.txt)"
 "$bin" --display=none --keys='1760\r' --frames=50 --screenshot=built.png >/dev/null
 cmp -s packaged.png built.png || fail "the packaged program drew another picture than the build's"
-for file in usr/share/man/man6/starfield.6.gz usr/share/applications/starfield.desktop \
-  usr/share/metainfo/starfield.metainfo.xml usr/share/icons/hicolor/48x48/apps/starfield.png \
+id=io.github.starfield.starfield
+for file in usr/share/man/man6/starfield.6.gz usr/share/applications/$id.desktop \
+  usr/share/metainfo/$id.metainfo.xml usr/share/icons/hicolor/48x48/apps/$id.png \
   usr/share/bash-completion/completions/starfield usr/share/doc/starfield/copyright \
   usr/share/doc/starfield/changelog.gz; do
   [ -f "$dir/root/$file" ] || fail "the package has no /$file"

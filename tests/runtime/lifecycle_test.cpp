@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <source_location>
 #include <string>
 
 #include "pc/video_bios.hpp"
@@ -154,6 +155,9 @@ TEST(Lifecycle, EachCallSiteHasItsOwnFixedAddress) {
     };
     EXPECT_EQ(report(first), report(first));
     EXPECT_NE(report(first), report(second));
+    // The addresses come from the file names, which every build gives from
+    // the source root, so that they do not depend on where the checkout is.
+    EXPECT_STREQ(std::source_location::current().file_name(), "tests/runtime/lifecycle_test.cpp");
 }
 
 TEST(Lifecycle, No87EchoesItsValue) {

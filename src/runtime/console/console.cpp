@@ -74,17 +74,15 @@ void Console::dosNewline() {
         pc_.dos.writeStdout("\r\n");
         return;
     }
-    pc::biosTeletype(pc_.vga, '\r');
-    // A line feed on the last row of the text area would put the next text
-    // on the function-key row; the text area scrolls instead, as for any
-    // console newline there.
-    if (pc_.vga.cursorRow + 1 >= textAreaBottom())
-        scrollTextArea();
-    else
-        pc::biosTeletype(pc_.vga, '\n');
-    // The console's cursor follows, staying inside the text area.
+    // The carriage return and line feed move the console's cursor to the
+    // next row as a newline does, but on the last row of the text area it
+    // stays there and nothing scrolls; the BIOS writes at the hardware
+    // cursor, which mirrors it. So a report reaching the bottom row writes
+    // over what stands there (the prompt, after a break), as on the
+    // original, and never on the function-key row below.
     cursor_.column = 1;
     if (cursor_.row < textAreaBottom()) ++cursor_.row;
+    pc::biosSetCursor(pc_.vga, cursor_.row - 1, 0);
 }
 
 void Console::writeStandardOutput(std::string_view text) {
