@@ -97,6 +97,22 @@ bool printPicture(int stars, bool software) {
     return rt.softwareArithmetic();
 }
 
+// The report when the typed keys end before Enter: its code address must
+// be the same on every processor and in every build folder.
+void printEndOfInputReport() {
+    pc::Pc pc;
+    for (const char c : std::string("12")) pc.keyboard.press({static_cast<std::uint8_t>(c), 0});
+    pc.dos.stdoutIsConsole = false;
+    FrameCounter host(0);
+    pc.attach(host);
+    runtime::Runtime rt(pc);
+    const int status = rt.run(app::runStarfield);
+    std::string report = pc.dos.stdoutBytes;
+    while (!report.empty() && (report.back() == '\r' || report.back() == '\n')) report.pop_back();
+    report = report.substr(report.find_last_of('\n') + 1);
+    std::printf("at the end of input: %s, exit status %d\n", report.c_str(), status);
+}
+
 // splitmix64: the same numbers on every host.
 class Random {
   public:
@@ -363,6 +379,7 @@ int main(int argc, char** argv) {
     }
     bool used = false;
     for (const int stars : {1, 666, 1760}) used = printPicture(stars, software);
+    printEndOfInputReport();
     std::fprintf(stderr, "arithmetic: %s\n", used ? "software" : "coprocessor");
     if (software && !used) return 1;
     numeric::withArithmetic(used, [&]<typename Ext>(Ext) {

@@ -28,6 +28,23 @@ screen | head -1 | grep -qx 'Tervana starfield by Mossbell!' || fail "session: n
 [ "$(pane '#{pane_title}')" = "$title" ] || fail "session: the pane's title became '$(pane '#{pane_title}')'"
 tm kill-server
 
+# A break with the prompt on row 24, the last of the text area: the key
+# prompt is written from column 1 over it, and nothing scrolls.
+run_in_shell "break on row 24"
+for _ in 1 2 3 4 5 6 7; do tm send-keys -t t abc Enter; done
+tm send-keys -t t 1761 Enter 12 C-c
+broken='Hit any key to return to system = max):12*Break*'
+wait_for "shows '$broken'" || fail "break on row 24: no key prompt over the prompt"
+screen | head -25 >"$dir/break"
+[ "$(sed -n 1p "$dir/break")" = 'Number of stars (0 to end, 1760 = max):abc' ] &&
+  [ "$(sed -n 21,25p "$dir/break")" = "$(printf '%s\n' 'Redo from start' \
+    'Number of stars (0 to end, 1760 = max):1761' 'Too many!' "$broken" '')" ] ||
+  fail "break on row 24: the screen was $(cat "$dir/break")"
+tm send-keys -t t x
+ended "break on row 24"
+[ "$(cat "$dir/status")" = 0 ] || fail "break on row 24: status $(cat "$dir/status")"
+tm kill-server
+
 # SIGTERM during the animation, and at the prompt.
 for when in animation prompt; do
   run_in_shell "SIGTERM at the $when"

@@ -138,6 +138,36 @@ grep -q 'Number of stars (0 to end, 1760 = max):12\*Break\*' break.txt &&
   grep -q 'Hit any key to return to system' break.txt ||
   fail "the break report did not reach the terminal: $(cat break.txt)"
 
+# A break with the prompt on row 24, the last of the text area: the window
+# shows the key prompt written from column 1 over the prompt (the band of
+# its first 31 cells changes), and the screen it showed, written to the
+# terminal when it closes, has nothing moved.
+start break24 --display=window
+if [ -n "$window" ]; then
+  for _ in 1 2 3 4 5 6 7; do xdotool type --delay 20 abc && xdotool key Return; done
+  xdotool type --delay 20 1761 && xdotool key Return
+  read -r width height < <("$probe" grab "$window" row24.png)
+  band=(0 $((height * 23 / 25)) $((width * 31 / 80)) $((height / 25)))
+  grab_until_lit row24.png "${band[@]}" || fail "break24: no prompt on row 24"
+  read -r before _ < <(count row24.png "${band[@]}")
+  xdotool type --delay 20 12 && xdotool key ctrl+c
+  changed=
+  for _ in $(seq 50); do
+    "$probe" grab "$window" row24.png >/dev/null
+    read -r lit _ < <(count row24.png "${band[@]}")
+    [ "$lit" != "$before" ] && { changed=1; break; }
+    sleep 0.1
+  done
+  [ -n "$changed" ] || fail "break24: row 24 did not change after Ctrl+C"
+  "$probe" close "$window"
+fi
+finish break24
+broken='Hit any key to return to system = max):12*Break*'
+[ "$(tr -d '\r' <break24.txt | grep -xF -B3 "$broken")" = "$(printf '%s\n' 'Redo from start' \
+  'Number of stars (0 to end, 1760 = max):1761' 'Too many!' "$broken")" ] &&
+  [ "$(tr -d '\r' <break24.txt | grep -c 'Number of stars (0 to end, 1760 = max):abc')" = 7 ] ||
+  fail "break24: the window's screen was $(cat -v break24.txt)"
+
 # Without a display that works, auto quietly does without the window, and
 # window says why it cannot be had.
 DISPLAY=:9999 setsid -w "$bin" --display=auto --keys='0\r' </dev/null >auto.out 2>auto.err
