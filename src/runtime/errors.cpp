@@ -29,14 +29,15 @@ std::string_view errorText(ErrorNumber number) {
 
 CodeAddress codeAddressOf(const std::source_location& site) {
     // The code segment follows from the source file, the offset from the
-    // place of the call in it: distinct per call site, and the same in every
-    // build of the source, since the build names the files relative to the
-    // source root (cmake/starfield_common.cmake).
+    // line of the call in it: distinct per line that calls, and the same in
+    // every build of the source, since the build names the files relative to
+    // the source root (cmake/starfield_common.cmake). Not the column, which
+    // GCC and Clang count differently for the same call.
     std::uint32_t hash = 2166136261u;
     for (const char* p = site.file_name(); *p; ++p)
         hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
     const auto segment = static_cast<std::uint16_t>((0x1000 + hash % 0x6000) & 0xFFF0);
-    const auto offset = static_cast<std::uint16_t>(site.line() * 16 + (site.column() & 0xF));
+    const auto offset = static_cast<std::uint16_t>(site.line() * 16);
     return {segment, offset};
 }
 

@@ -193,6 +193,25 @@ try {
   await page.waitFor(`starfield.state === 'ended'`, 'the end after the break');
   check(await page.evaluate('starfield.status') === 0, 'a key after the break ends the run with status 0');
 
+  // ---- a break with the prompt on row 24, the last of the text area: the
+  // key prompt is written from column 1 over the prompt, nothing scrolls
+  await page.click(600, 300);
+  await page.evaluate(`document.getElementById('again').click()`);
+  await page.waitFor(`starfield.state === 'running' && starfield.runs === 3 && starfield.text.startsWith('Number of stars')`, 'the third run');
+  const prompt = 'Number of stars (0 to end, 1760 = max):';
+  for (let i = 0; i < 7; ++i) await page.type('abc\r');
+  await page.type('1761\r12');
+  await page.waitFor(`starfield.text.split('\\n')[23] === ${JSON.stringify(prompt + '12')}`, 'the prompt on row 24');
+  await page.press({ key: 'c', code: 'KeyC', keyCode: 67, modifiers: 2 });
+  await page.waitFor(`starfield.text.includes('Hit any key to return to system')`, 'the break report on row 24');
+  const bottom = (await page.evaluate('starfield.text')).split('\n');
+  const overPrompt = ['Redo from start', prompt + '1761', 'Too many!',
+                    'Hit any key to return to system = max):12*Break*', ''];
+  check(bottom[0] === prompt + 'abc' && bottom.slice(20, 25).join('|') === overPrompt.join('|'),
+        `the break on row 24 writes the key prompt over the prompt: ${JSON.stringify(bottom.slice(20, 25))}`);
+  await page.type('x');
+  await page.waitFor(`starfield.state === 'ended'`, 'the end after the break on row 24');
+
   // ---- a real key during the animation
   const second = await browser.newPage();
   await second.goto(base);
