@@ -28,7 +28,11 @@ deb=$dir/starfield_${version}_$(dpkg --print-architecture).deb
 lintian --info --display-info --display-experimental --pedantic "$deb" >"$dir/lintian.txt" 2>&1 ||
   fail "lintian: $(grep -E '^E:' "$dir/lintian.txt")"
 grep -E '^[WIPX]:' "$dir/lintian.txt"
-grep -q 'hardening' "$dir/lintian.txt" && fail "lintian: $(grep hardening "$dir/lintian.txt")"
+# (Clang cannot fortify glibc's printf family, which needs a GCC builtin,
+# so a Clang build only shows its tags: the package is GCC's.)
+if [ "${STARFIELD_HARDENING_TAGS:-fail}" = fail ]; then
+  grep -q 'hardening' "$dir/lintian.txt" && fail "lintian: $(grep hardening "$dir/lintian.txt")"
+fi
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
   fail "Maintainer is '$(dpkg-deb -f "$deb" Maintainer)', not the build's '$maintainer'"
 
