@@ -94,6 +94,8 @@ package: deps build
 
 # The web page in build/web: the program compiled to WebAssembly.
 web: deps-test
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target starfield_icons
 	cmake --preset web >/dev/null
 	cmake --build --preset web -j $(JOBS)
 

@@ -36,8 +36,15 @@ EM_JS(void, starfield_present,
           StarfieldPage.present(pixels, width, height, aspectWidth, aspectHeight, graphics);
       });
 
-EM_JS(void, starfield_text_screen, (const char* utf8),
-      { StarfieldPage.textScreen(UTF8ToString(utf8)); });
+EM_JS(void, starfield_text_screen, (const char* utf8, int cursorRow, int cursorColumn),
+      { StarfieldPage.textScreen(UTF8ToString(utf8), cursorRow, cursorColumn); });
+
+// Whether a script waits for the frame just shown (window.starfield.whenFrame).
+EM_JS(int, starfield_frame_awaited, (int frames), { return StarfieldPage.frameAwaited(frames); });
+
+// Resolves once the browser has shown a refresh of the page, or after a
+// tenth of a second where it shows none (a hidden tab).
+EM_ASYNC_JS(void, starfield_yield_to_display, (), { await StarfieldPage.afterRefresh(); });
 
 EM_JS(void, starfield_beep, (), { StarfieldPage.beep(); });
 
@@ -56,6 +63,10 @@ namespace {
 
 // Modifier bits as page.js packs them.
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4, kAltGraph = 8, kNumLock = 16;
+
+// The program's share of a display refresh (16.7 ms at 60 Hz) when it runs
+// unpaced: the rest is the browser's to draw and take input.
+constexpr double kUnpacedSliceMs = 12;
 
 // A frame's 0xAARRGGBB pixels as the bytes R, G, B, A that a canvas takes.
 void toRgba(const std::vector<std::uint32_t>& argb, std::vector<std::uint32_t>& rgba) {
@@ -99,9 +110,15 @@ void WebScreen::present(pc::Pc& pc, Pacing) {
 
 void WebScreen::waitForFrame(pc::Pc&, const FrameDue& due) {
     if (due.pacing == Pacing::unpaced) {
-        // Unpaced, but the page still gets its event loop now and then.
-        if (emscripten_get_now() - lastYield_ >= 16) {
+        // Unpaced, the display still gets every refresh: the program works
+        // for most of one and hands the browser the rest. A script waiting
+        // for this very frame gets it before the next one is drawn.
+        if (starfield_frame_awaited(static_cast<int>(frames_)) != 0) {
             emscripten_sleep(0);
+            lastYield_ = emscripten_get_now();
+        }
+        if (emscripten_get_now() - lastYield_ >= kUnpacedSliceMs) {
+            starfield_yield_to_display();
             lastYield_ = emscripten_get_now();
         }
     } else {
@@ -151,10 +168,13 @@ void WebScreen::show(const pc::Vga& vga, Redraw redraw) {
                           vga.isTextMode() ? 0 : 1);
         std::swap(shownFrame_, frame_);
     }
-    if (vga.text != shownText_ || vga.biosMode != shownMode_) {
+    if (vga.text != shownText_ || vga.biosMode != shownMode_ || vga.cursorRow != shownCursorRow_ ||
+        vga.cursorColumn != shownCursorColumn_) {
         shownText_ = vga.text;
         shownMode_ = vga.biosMode;
-        starfield_text_screen(textRows(vga).c_str());
+        shownCursorRow_ = vga.cursorRow;
+        shownCursorColumn_ = vga.cursorColumn;
+        starfield_text_screen(textRows(vga).c_str(), vga.cursorRow, vga.cursorColumn);
     }
 }
 
