@@ -3,7 +3,7 @@
 // keys. `node tests/web/browser_test.mjs NATIVE_STARFIELD PAGE_FOLDER
 // [SCREENSHOT_FOLDER]`.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
@@ -67,6 +67,13 @@ function decodeIndexedPng(bytes) {
   return { width, height, palette, indices };
 }
 
+// Every name and value in the page's accessibility tree, a line each: what
+// a screen reader can read out.
+async function accessibleText(page) {
+  const { nodes } = await page.send('Accessibility.getFullAXTree');
+  return nodes.flatMap((n) => [n.name?.value, n.value?.value]).filter((t) => t).join('\n');
+}
+
 function sameBytes(a, b) {
   return a.length === b.length && a.every((v, i) => v === b[i]);
 }
@@ -101,12 +108,12 @@ try {
   const page = await browser.newPage();
   await page.goto(`${base}?frames=50&screenshot`);
   await page.waitFor(`starfield.text.startsWith('Number of stars (0 to end, 1760 = max):')`, 'the prompt');
-  check(await page.evaluate(`!document.getElementById('note').hidden`),
-        'the note asks for a click before the display has the focus');
+  check(await page.evaluate(`document.hasFocus() && document.activeElement.id === 'display' && document.getElementById('note').hidden`),
+        'a freshly loaded page gives the display the keyboard, and no note covers it');
   writeFileSync(join(shotFolder, 'prompt.png'), await page.screenshot());
   await page.click(600, 300);
   check(await page.evaluate(`document.getElementById('note').hidden && document.activeElement.id === 'display'`),
-        'a click gives the display the focus and takes the note away');
+        'a click leaves the display the focus, without a note');
   await page.type('1760');
 
   // Read at frame 50 itself, in the page, before the program goes on: the
@@ -157,6 +164,8 @@ try {
         'the offered download is an indexed PNG of the same picture and palette');
   check(await page.evaluate(`starfield.text.split('\\n')[0] === 'Tervana starfield by Mossbell!' && starfield.status === 0 && !document.getElementById('again').hidden`),
         'the key after frame 50 leaves the closing line, status 0 and "Run again"');
+  check((await accessibleText(page)).includes('Tervana starfield by Mossbell!'),
+        'a screen reader finds the closing line');
 
   const timing = await page.evaluate('starfield.timing');
   const rate = ((timing.frames - 1) * 1000) / (timing.lastFrameAt - timing.firstFrameAt);
@@ -179,6 +188,10 @@ try {
   const nativeRedo = nativeText('abc\\r').split('\r\n');
   check(redo[0] === nativeRedo[0] + 'abc' && redo.slice(1, 4).join('|') === nativeRedo.slice(1, 4).join('|'),
         `"abc" Enter asks again as the native program does: ${JSON.stringify(redo.slice(0, 4))}`);
+  const heard = (await accessibleText(page)).split('\n');
+  check(heard.includes('Number of stars (0 to end, 1760 = max):abc') && heard.includes('Redo from start') &&
+        heard.includes('Number of stars (0 to end, 1760 = max):'),
+        'a screen reader finds the prompt, the echo and "Redo from start", a line each');
 
   await page.press({ key: 'c', code: 'KeyC', keyCode: 67, modifiers: 2 });
   await page.waitFor(`starfield.text.includes('Hit any key to return to system')`, 'the break report');
@@ -205,7 +218,108 @@ try {
   check(await second.evaluate(`starfield.text.split('\\n')[0] === 'Tervana starfield by Mossbell!' && starfield.mode === 'text'`),
         'a key during the animation ends it with the closing line in text mode');
 
-  for (const p of [page, second]) check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
+
+  // ---- the keyboard alone: the first key counts, nothing leaks into the next run
+  const keyboard = await browser.newPage();
+  await keyboard.goto(`${base}?frames=20&screenshot`);
+  await keyboard.waitFor(`starfield.text.startsWith('Number of stars')`, 'the prompt');
+  await keyboard.type('100\r');
+  await keyboard.waitFor(`starfield.state === 'ended' && starfield.screenshot`, 'the end of 20 frames');
+  const hundred = join(work, 'hundred.png');
+  execFileSync(native, ['--display=none', '--keys=100\\r', '--frames=20', `--screenshot=${hundred}`]);
+  check(sameBytes(Buffer.from(await keyboard.evaluate(`btoa(String.fromCharCode(...starfield.screenshot))`), 'base64'),
+                  decodeIndexedPng(readFileSync(hundred)).indices),
+        '"100" Enter typed without a click gives the native picture of 100 stars');
+  await keyboard.type('55\t');
+  check(await keyboard.evaluate(`document.activeElement.id`) === 'again', 'after the end, Tab reaches "Run again"');
+  await keyboard.type('\r');
+  await keyboard.waitFor(`starfield.runs === 2 && starfield.text.startsWith('Number of stars')`, 'the second run');
+  await keyboard.type('7');
+  await keyboard.waitFor(`starfield.text.includes(':7')`, 'the echo');
+  check(await keyboard.evaluate(`starfield.text.split('\\n')[0]`) === 'Number of stars (0 to end, 1760 = max):7',
+        'keys pressed after the end stay out of the next run: its prompt holds only what is typed in it');
+  await keyboard.press({ key: '/', code: 'Slash', keyCode: 191, modifiers: 2 });
+  check(await keyboard.evaluate(`document.activeElement.closest('#bar') !== null && starfield.text.split('\\n')[0].endsWith(':7')`),
+        'Ctrl+/ leaves the display for the buttons without typing');
+  // Another page now has the keyboard: this one says so, over its prompt.
+  const other = await browser.newPage();
+  check(await keyboard.evaluate(`!document.hasFocus() && !document.getElementById('note').hidden`),
+        'the note shows when the keyboard is with another page');
+  await other.send('Page.close').catch(() => {});
+
+  // ---- what went wrong, said: the address's options as the command line's
+  const launcherSays = (args) => {
+    try {
+      execFileSync(native, ['--display=none', '--keys=0\\r', ...args], { stdio: 'pipe' });
+      return { status: 0, message: '' };
+    } catch (e) {
+      return { status: e.status, message: e.stderr.toString().trim() };
+    }
+  };
+  const optionCases = [
+    { query: 'frame=50', native: ['--frame=50'] },
+    { query: 'fps=0', native: ['--fps=0'] },
+    { query: 'keys=%7BNope%7D', native: ['--keys={Nope}'] },
+    { query: 'display=window', message: 'starfield: option --display does not apply to the page' },
+    { query: 'scale=2', message: 'starfield: option --scale does not apply to the page' },
+    { query: 'record=a.gif', message: 'starfield: option --record does not apply to the page' },
+    { query: 'keys=1&keys=2', message: 'starfield: option --keys given twice' },
+    { query: 'mute=2', message: "starfield: invalid value '2' for --mute (expected 1 or 0)" },
+  ];
+  for (const c of optionCases) {
+    const expected = c.native ? launcherSays(c.native) : { status: 2, message: c.message };
+    const p = await browser.newPage();
+    await p.goto(`${base}?${c.query}`);
+    await p.waitFor(`starfield.state === 'ended'`, `the end of ?${c.query}`);
+    const seen = await p.evaluate(`({ status: starfield.status, message: document.getElementById('message').textContent,
+                                      note: !document.getElementById('note').hidden })`);
+    check(seen.status === 2 && expected.status === 2 && seen.message === expected.message && !seen.note,
+          `?${c.query}: status 2 and "${seen.message}", no note over it`);
+    await p.send('Page.close').catch(() => {});
+  }
+  for (const [query, muted] of [['mute', true], ['mute=1', true], ['mute=0', false], ['', false]]) {
+    const p = await browser.newPage();
+    await p.goto(`${base}?${query}`);
+    await p.waitFor(`starfield.text.startsWith('Number of stars')`, 'the prompt');
+    check(await p.evaluate('starfield.mute') === muted, `?${query}: ${muted ? 'no beep' : 'the beep'}`);
+    await p.send('Page.close').catch(() => {});
+  }
+  // A page whose module does not arrive says so.
+  for (const missing of ['starfield.wasm', 'starfield.js']) {
+    const partial = mkdtempSync(join(work, 'page-'));
+    for (const f of readdirSync(pageFolder)) if (f !== missing) cpSync(join(pageFolder, f), join(partial, f), { recursive: true });
+    const partialServer = await serve(partial);
+    const p = await browser.newPage({ isolated: true });
+    await p.goto(`http://127.0.0.1:${partialServer.address().port}/index.html`);
+    await p.waitFor(`starfield.state === 'ended'`, `the failed load without ${missing}`);
+    const said = await p.evaluate(`document.getElementById('message').textContent`);
+    check(said.startsWith('starfield: the program could not be loaded') &&
+          await p.evaluate(`document.getElementById('note').hidden`),
+          `without ${missing} the page says: "${said}"`);
+    await p.send('Page.close').catch(() => {});
+    partialServer.close();
+  }
+  // The server takes an address as long as typed-ahead keys can usefully be.
+  const longKeys = encodeURIComponent('{Left}'.repeat(6000));
+  const long = await fetch(`${base}?keys=${longKeys}`);
+  check(long.status === 200, `an address of ${longKeys.length} characters is served (${long.status})`);
+
+  // ---- unpaced: whenFrame at its frame exactly, and settled past the end
+  const unpaced = await browser.newPage();
+  await unpaced.goto(`${base}?keys=1760&fps=max&frames=300`);
+  await unpaced.waitFor(`starfield.text.startsWith('Number of stars (0 to end, 1760 = max):1760')`, 'the typed-ahead number');
+  const exact = unpaced.evaluate(`Promise.all([40, 41, 120].map((n) => starfield.whenFrame(n).then(() => starfield.frames)))`);
+  const past = unpaced.evaluate(`starfield.whenFrame(100000)`);
+  await unpaced.type('\r');
+  const atFrames = await exact;
+  check(atFrames.join() === '40,41,120', `with fps=max, whenFrame(n) is kept at frame n itself (${atFrames})`);
+  check(await past === 300, `whenFrame past the end is kept with the last frame's number (${await past})`);
+  const u = await unpaced.evaluate('starfield.timing');
+  const seconds = (u.lastFrameAt - u.firstFrameAt) / 1000;
+  console.log(`unpaced: ${(u.frames / seconds).toFixed(0)} frames and ${(u.refreshes / seconds).toFixed(0)} display refreshes a second`);
+  check(u.refreshes > 0, `the display is refreshed while the program runs unpaced (${u.refreshes} refreshes)`);
+
+  for (const p of [page, second, keyboard, unpaced]) check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
 } finally {
   await browser.close();
   server.close();

@@ -65,8 +65,10 @@ namespace {
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4, kAltGraph = 8, kNumLock = 16;
 
 // The program's share of a display refresh (16.7 ms at 60 Hz) when it runs
-// unpaced: the rest is the browser's to draw and take input.
-constexpr double kUnpacedSliceMs = 12;
+// unpaced: the rest is the browser's to draw and take input. Measured in
+// headless chromium: with 8 ms it keeps 58 of 60 refreshes a second and runs
+// more frames than with 12 ms, which misses every third refresh.
+constexpr double kUnpacedSliceMs = 8;
 
 // A frame's 0xAARRGGBB pixels as the bytes R, G, B, A that a canvas takes.
 void toRgba(const std::vector<std::uint32_t>& argb, std::vector<std::uint32_t>& rgba) {
@@ -111,7 +113,7 @@ void WebScreen::present(pc::Pc& pc, Pacing) {
 void WebScreen::waitForFrame(pc::Pc&, const FrameDue& due) {
     if (due.pacing == Pacing::unpaced) {
         // Unpaced, the display still gets every refresh: the program works
-        // for most of one and hands the browser the rest. A script waiting
+        // for part of one and hands the browser the rest. A script waiting
         // for this very frame gets it before the next one is drawn.
         if (starfield_frame_awaited(static_cast<int>(frames_)) != 0) {
             emscripten_sleep(0);
