@@ -74,6 +74,47 @@ async function accessibleText(page) {
   return nodes.flatMap((n) => [n.name?.value, n.value?.value]).filter((t) => t).join('\n');
 }
 
+// An 8-bit RGB or RGBA PNG (a screenshot) with its pixels' RGB.
+function decodeRgbPng(bytes) {
+  let offset = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('not an 8-bit RGB(A) PNG');
+    } else if (type === 'IDAT') data.push(body);
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const out = new Uint8Array(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let i = 0; i < stride; ++i) {
+      const v = raw[y * (stride + 1) + 1 + i];
+      const left = i >= channels ? out[y * stride + i - channels] : 0;
+      const up = y > 0 ? out[(y - 1) * stride + i] : 0;
+      const upLeft = i >= channels && y > 0 ? out[(y - 1) * stride + i - channels] : 0;
+      let predictor = 0;
+      if (filter === 1) predictor = left;
+      else if (filter === 2) predictor = up;
+      else if (filter === 3) predictor = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        predictor = a <= b && a <= c ? left : b <= c ? up : upLeft;
+      }
+      out[y * stride + i] = (v + predictor) & 0xFF;
+    }
+  }
+  return { width, height, pixel: (x, y) => out.subarray((y * width + x) * channels, (y * width + x) * channels + 3) };
+}
+
 function sameBytes(a, b) {
   return a.length === b.length && a.every((v, i) => v === b[i]);
 }
@@ -319,7 +360,85 @@ try {
   console.log(`unpaced: ${(u.frames / seconds).toFixed(0)} frames and ${(u.refreshes / seconds).toFixed(0)} display refreshes a second`);
   check(u.refreshes > 0, `the display is refreshed while the program runs unpaced (${u.refreshes} refreshes)`);
 
-  for (const p of [page, second, keyboard, unpaced]) check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
+  // ---- a phone: touch alone, in portrait and landscape
+  const phone = await browser.newPage();
+  await phone.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+  await phone.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await phone.goto(base);
+  await phone.waitFor(`starfield.text.startsWith('Number of stars')`, 'the prompt on a phone');
+  check(await phone.evaluate(`!document.getElementById('keypad').hidden`), 'a touch screen gets the keypad');
+  for (const label of ['1', '7', '6', '0', '9', 'Backspace']) await phone.tapOn(`#keypad button[data-code="${label.length === 1 ? 'Digit' + label : label}"]`);
+  await phone.waitFor(`starfield.text.includes(':1760') && !starfield.text.includes(':17609')`, 'the number typed on the keypad');
+  const cellWidth = async (p) => p.evaluate(`(() => { const l = starfield.layout, c = starfield.cursor, r = devicePixelRatio;
+    const cell = l.width / (l.frameWidth / 9);
+    return { css: cell / r, cursorInView: l.x + (c.column + 1) * cell <= l.canvasWidth && l.y + (c.row + 1) * l.height / 25 <= l.canvasHeight }; })()`);
+  const portrait = await cellWidth(phone);
+  writeFileSync(join(shotFolder, 'phone-portrait.png'), await phone.screenshot());
+  check(portrait.css >= 8 && portrait.cursorInView,
+        `390x844 portrait: text cells ${portrait.css.toFixed(2)} CSS px wide, the typed number in view`);
+  await phone.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 3, mobile: true,
+                                                           screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+  await phone.waitFor(`starfield.layout.canvasWidth < starfield.layout.canvasHeight * 3`, 'the landscape layout');
+  const landscape = await cellWidth(phone);
+  writeFileSync(join(shotFolder, 'phone-landscape.png'), await phone.screenshot());
+  check(landscape.css >= 8 && landscape.cursorInView,
+        `844x390 landscape: text cells ${landscape.css.toFixed(2)} CSS px wide, the typed number in view`);
+  await phone.tapOn('#keypad button[data-code="Enter"]');
+  await phone.waitFor(`starfield.mode === 'graphics' && starfield.frames >= 5`, 'the animation on a phone');
+  await phone.tapOn('#display');
+  await phone.waitFor(`starfield.state === 'ended'`, 'the end by a tap');
+  check(await phone.evaluate(`starfield.text.split('\\n')[0]`) === 'Tervana starfield by Mossbell!', 'a tap ends the animation');
+  await phone.tapOn('#again');
+  await phone.waitFor(`starfield.runs === 2 && starfield.text.startsWith('Number of stars')`, 'the second run on a phone');
+  await phone.tapOn('#keypad button[data-code="Digit0"]');
+  await phone.tapOn('#keypad button[data-code="Enter"]');
+  await phone.waitFor(`starfield.state === 'ended'`, 'the second run\'s end');
+  check(await phone.evaluate('starfield.status') === 0, '"Run again" by a tap, then 0 on the keypad ends the second run');
+
+  // ---- sharp at fractional pixel ratios: only the text's two colours on the screen
+  const sharp = await browser.newPage();
+  await sharp.goto(base);
+  await sharp.waitFor(`starfield.text.startsWith('Number of stars')`, 'the prompt');
+  for (const ratio of [1.25, 1.5, 1.75]) {
+    await sharp.send('Emulation.setDeviceMetricsOverride', { width: 1001, height: 601, deviceScaleFactor: ratio, mobile: false });
+    await sharp.waitFor(`devicePixelRatio === ${ratio} && starfield.layout.canvasWidth > 1001 * ${ratio} - 8`, `the canvas at ratio ${ratio}`);
+    const l = await sharp.evaluate('starfield.layout');
+    const shot = decodeRgbPng(await sharp.screenshot());
+    let blends = 0, total = 0;
+    const top = l.y, bottom = l.y + Math.floor(l.height * 3 / 25);
+    for (let y = top; y < bottom; ++y)
+      for (let x = l.x; x < l.x + Math.floor(l.width / 2); ++x) {
+        const [r, g, b] = shot.pixel(x, y);
+        total += 1;
+        if (!((r === 0 && g === 0 && b === 0) || (r === 0xAA && g === 0xAA && b === 0xAA))) blends += 1;
+      }
+    check(total > 0 && blends === 0, `at pixel ratio ${ratio} the prompt has no blended pixel (${blends} of ${total})`);
+  }
+
+  // ---- installable, and offline after one visit
+  const appServer = await serve(pageFolder);
+  const app = await browser.newPage();
+  await app.send('Network.enable');
+  const wire = [];
+  browser.listeners.push((m) => { if (m.sessionId === app.sessionId && m.method === 'Network.loadingFinished') wire.push(m.params.encodedDataLength); });
+  const appBase = `http://127.0.0.1:${appServer.address().port}/index.html`;
+  await app.goto(appBase);
+  await app.waitFor(`navigator.serviceWorker.controller !== null && starfield.text.startsWith('Number of stars')`, 'the service worker');
+  console.log(`a first visit: ${wire.reduce((a, b) => a + b, 0)} bytes over the wire in ${wire.length} responses`);
+  const { installabilityErrors } = await app.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, `the page installs as an app (${JSON.stringify(installabilityErrors)})`);
+  await app.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  appServer.closeAllConnections();
+  await new Promise((resolve) => appServer.close(resolve));
+  const reloaded = browser.event('Page.loadEventFired', app.sessionId);
+  await app.send('Page.reload');
+  await reloaded;
+  await app.waitFor(`starfield.text.startsWith('Number of stars')`, 'the prompt offline');
+  await app.type('5');
+  await app.waitFor(`starfield.text.includes(':5')`, 'the echo offline');
+  check(true, 'with the network cut off and the server gone, the page reloads to a working prompt');
+
+  for (const p of [page, second, keyboard, unpaced, phone, sharp, app]) check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
 } finally {
   await browser.close();
   server.close();

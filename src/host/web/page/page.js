@@ -59,17 +59,29 @@
   const frameCanvas = document.createElement('canvas');
   const frameContext = frameCanvas.getContext('2d', { alpha: false });
   let aspect = [4, 3];
-  // The canvas's size in device pixels exactly, where the browser tells it:
-  // a canvas a fraction of a pixel off its box is resampled, and blurs.
-  let deviceSize = null;
+  const screenBox = document.getElementById('screen');
 
+  // The canvas covers whole device pixels and whole CSS pixels at once: a
+  // canvas a fraction of a pixel off its box is resampled to it, and blurs
+  // (1001 CSS pixels at a ratio of 1.5 are 1501.5 device pixels, and 1501
+  // device pixels are 1000.67 CSS pixels, which layout rounds).
+  function wholePixels(cssPixels, ratio) {
+    const most = Math.max(1, Math.floor(cssPixels * ratio + 1e-6));
+    for (let n = most; n > 0 && n > most - 64; --n) {
+      const css = n / ratio;
+      if (Math.abs(css - Math.round(css)) < 1e-6) return n;
+    }
+    return most;
+  }
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const [width, height] = deviceSize ||
-      [Math.round(canvas.clientWidth * ratio), Math.round(canvas.clientHeight * ratio)];
-    if (canvas.width !== Math.max(1, width) || canvas.height !== Math.max(1, height)) {
-      canvas.width = Math.max(1, width);
-      canvas.height = Math.max(1, height);
+    const box = screenBox.getBoundingClientRect();
+    const width = wholePixels(box.width, ratio), height = wholePixels(box.height, ratio);
+    canvas.style.width = `${width / ratio}px`;
+    canvas.style.height = `${height / ratio}px`;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
     }
   }
 
@@ -110,16 +122,9 @@
     starfield.layout = { x, y, width, height, canvasWidth: W, canvasHeight: H, zoomed,
                          frameWidth: frameCanvas.width, frameHeight: frameCanvas.height };
   }
-  const resized = new ResizeObserver((entries) => {
-    const box = entries[0].devicePixelContentBoxSize;
-    deviceSize = box ? [box[0].inlineSize, box[0].blockSize] : null;
-    draw();
-  });
-  try {
-    resized.observe(canvas, { box: 'device-pixel-content-box' });
-  } catch {
-    resized.observe(canvas);
-  }
+  new ResizeObserver(draw).observe(screenBox);
+  // A new pixel ratio (a zoom, another screen) need not change the box.
+  window.addEventListener('resize', draw);
 
   // ---- the keyboard
 
