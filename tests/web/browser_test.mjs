@@ -6,8 +6,8 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { inflateSync } from 'node:zlib';
 import { launchBrowser } from './devtools.mjs';
+import { decodeIndexedPng, decodeRgbPng, pictureAtFrame, sameBytes, wrongPixels } from './shared.mjs';
 import { serve } from '../../scripts/web-serve.mjs';
 
 const [native, pageFolder, shotFolder = 'build/web-test'] = process.argv.slice(2);
@@ -27,96 +27,11 @@ function check(condition, what) {
   }
 }
 
-// An 8-bit indexed PNG as its palette (RGB triples) and its indices.
-function decodeIndexedPng(bytes) {
-  let offset = 8, width = 0, height = 0, palette = null;
-  const data = [];
-  while (offset < bytes.length) {
-    const length = bytes.readUInt32BE(offset);
-    const type = bytes.toString('latin1', offset + 4, offset + 8);
-    const body = bytes.subarray(offset + 8, offset + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 3) throw new Error('not an 8-bit indexed PNG');
-    } else if (type === 'PLTE') palette = Buffer.from(body);
-    else if (type === 'IDAT') data.push(body);
-    offset += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data));
-  const indices = new Uint8Array(width * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (width + 1)];
-    for (let x = 0; x < width; ++x) {
-      const v = raw[y * (width + 1) + 1 + x];
-      const left = x > 0 ? indices[y * width + x - 1] : 0;
-      const up = y > 0 ? indices[(y - 1) * width + x] : 0;
-      const upLeft = x > 0 && y > 0 ? indices[(y - 1) * width + x - 1] : 0;
-      let predictor = 0;
-      if (filter === 1) predictor = left;
-      else if (filter === 2) predictor = up;
-      else if (filter === 3) predictor = (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - upLeft;
-        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
-        predictor = a <= b && a <= c ? left : b <= c ? up : upLeft;
-      }
-      indices[y * width + x] = (v + predictor) & 0xFF;
-    }
-  }
-  return { width, height, palette, indices };
-}
-
 // Every name and value in the page's accessibility tree, a line each: what
 // a screen reader can read out.
 async function accessibleText(page) {
   const { nodes } = await page.send('Accessibility.getFullAXTree');
   return nodes.flatMap((n) => [n.name?.value, n.value?.value]).filter((t) => t).join('\n');
-}
-
-// An 8-bit RGB or RGBA PNG (a screenshot) with its pixels' RGB.
-function decodeRgbPng(bytes) {
-  let offset = 8, width = 0, height = 0, channels = 0;
-  const data = [];
-  while (offset < bytes.length) {
-    const length = bytes.readUInt32BE(offset);
-    const type = bytes.toString('latin1', offset + 4, offset + 8);
-    const body = bytes.subarray(offset + 8, offset + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      channels = { 2: 3, 6: 4 }[body[9]];
-      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('not an 8-bit RGB(A) PNG');
-    } else if (type === 'IDAT') data.push(body);
-    offset += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const out = new Uint8Array(height * stride);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    for (let i = 0; i < stride; ++i) {
-      const v = raw[y * (stride + 1) + 1 + i];
-      const left = i >= channels ? out[y * stride + i - channels] : 0;
-      const up = y > 0 ? out[(y - 1) * stride + i] : 0;
-      const upLeft = i >= channels && y > 0 ? out[(y - 1) * stride + i - channels] : 0;
-      let predictor = 0;
-      if (filter === 1) predictor = left;
-      else if (filter === 2) predictor = up;
-      else if (filter === 3) predictor = (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - upLeft;
-        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
-        predictor = a <= b && a <= c ? left : b <= c ? up : upLeft;
-      }
-      out[y * stride + i] = (v + predictor) & 0xFF;
-    }
-  }
-  return { width, height, pixel: (x, y) => out.subarray((y * width + x) * channels, (y * width + x) * channels + 3) };
-}
-
-function sameBytes(a, b) {
-  return a.length === b.length && a.every((v, i) => v === b[i]);
 }
 
 // The native program's run of the same keys, headless.
@@ -159,22 +74,7 @@ try {
 
   // Read at frame 50 itself, in the page, before the program goes on: the
   // canvas at the centre of each of the picture's scaled pixels.
-  const atFrame50 = page.evaluate(`starfield.whenFrame(50).then(() => {
-    const canvas = document.getElementById('display');
-    const l = starfield.layout;
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const rgb = new Uint8Array(320 * 200 * 3);
-    for (let y = 0; y < 200; ++y)
-      for (let x = 0; x < 320; ++x) {
-        const cx = Math.floor(l.x + (x + 0.5) * l.width / 320);
-        const cy = Math.floor(l.y + (y + 0.5) * l.height / 200);
-        const i = (cy * canvas.width + cx) * 4, o = (y * 320 + x) * 3;
-        rgb[o] = data[i]; rgb[o + 1] = data[i + 1]; rgb[o + 2] = data[i + 2];
-      }
-    let s = '';
-    for (const b of rgb) s += String.fromCharCode(b);
-    return { frames: starfield.frames, mode: starfield.mode, layout: l, rgb: btoa(s) };
-  })`);
+  const atFrame50 = page.evaluate(pictureAtFrame(50));
   // Only now Enter: the page takes commands in order, so the wait for frame
   // 50 is in place before the animation can begin.
   await page.type('\r');
@@ -187,13 +87,8 @@ try {
         Math.abs(2 * l.x + l.width - l.canvasWidth) <= 1 && Math.abs(2 * l.y + l.height - l.canvasHeight) <= 1,
         `the picture is the largest 4:3 box, centred (${l.width}x${l.height} at ${l.x},${l.y} on ${l.canvasWidth}x${l.canvasHeight})`);
   const rgb = Buffer.from(seen.rgb, 'base64');
-  let wrongPixels = 0;
-  for (let i = 0; i < 64000; ++i) {
-    const p = expected.indices[i] * 3;
-    if (rgb[i * 3] !== expected.palette[p] || rgb[i * 3 + 1] !== expected.palette[p + 1] ||
-        rgb[i * 3 + 2] !== expected.palette[p + 2]) ++wrongPixels;
-  }
-  check(wrongPixels === 0, `the canvas shows the native picture through its palette (${wrongPixels} of 64000 pixels differ)`);
+  const wrong = wrongPixels(rgb, expected);
+  check(wrong === 0, `the canvas shows the native picture through its palette (${wrong} of 64000 pixels differ)`);
 
   await page.waitFor(`starfield.state === 'ended' && starfield.screenshot`, 'the end and the picture');
   const indices = Buffer.from(await page.evaluate(`btoa(String.fromCharCode(...starfield.screenshot))`), 'base64');
