@@ -10,8 +10,8 @@
 #include "app/starfield.hpp"
 #include "host/frame_loop.hpp"
 #include "host/snapshot.hpp"
-#include "host/web/address_options.hpp"
 #include "host/web/web_host.hpp"
+#include "launcher/address_options.hpp"
 #include "launcher/exit_status.hpp"
 #include "launcher/options.hpp"
 #include "pc/pc.hpp"
@@ -28,7 +28,7 @@ namespace {
 
 // The address's options, or the launcher's one-line message for them.
 host::Result<launcher::Options> addressOptions(const std::vector<std::string>& pairs) {
-    const auto args = host::web::launcherArguments(pairs);
+    const auto args = launcher::addressArguments(pairs);
     if (!args) return host::failure(args.error());
     return launcher::parseOptions(*args);
 }
