@@ -103,6 +103,33 @@ try {
   check((await accessibleText(page)).includes('Tervana starfield by Mossbell!'),
         'a screen reader finds the closing line');
 
+  // The page's PNG encoder (the browser's deflate) on the pictures that are
+  // hard for it and easy: every index in a row of noise beside scattered
+  // stars, and a black sky.
+  for (const [what, picture, limit] of [['stars, a ramp and noise', 'stars', 64000 + 2000], ['all black', 'black', 4000]]) {
+    const made = await page.evaluate(`(() => {
+      const indices = new Uint8Array(64000), palette = new Uint8Array(768);
+      if ('${picture}' === 'stars') {
+        let state = 12345;
+        for (let i = 0; i < 64000; ++i) {
+          state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+          if (state >>> 28 === 0) indices[i] = (state >>> 16) & 0xFF;
+        }
+        for (let x = 0; x < 320; ++x) indices[100 * 320 + x] = (x * 37) & 0xFF;
+        for (let i = 0; i < 256; ++i) palette.set([i, i, 255 - i], i * 3);
+      }
+      return StarfieldPng.indexedPng(indices, palette).then((png) => ({
+        png: btoa(String.fromCharCode(...png)), indices: btoa(String.fromCharCode(...indices)),
+        palette: btoa(String.fromCharCode(...palette)) }));
+    })()`);
+    const png = Buffer.from(made.png, 'base64');
+    const decoded = decodeIndexedPng(png);
+    check(decoded.width === 320 && decoded.height === 200 && png.length < limit &&
+          sameBytes(decoded.indices, Buffer.from(made.indices, 'base64')) &&
+          sameBytes(decoded.palette, Buffer.from(made.palette, 'base64')),
+          `the page's PNG of ${what} decodes as it was, CRCs and checksum right (${png.length} bytes)`);
+  }
+
   const timing = await page.evaluate('starfield.timing');
   const rate = ((timing.frames - 1) * 1000) / (timing.lastFrameAt - timing.firstFrameAt);
   check(rate < 72, `the animation is paced at 70 frames a second (${rate.toFixed(1)} measured)`);

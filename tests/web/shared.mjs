@@ -1,14 +1,27 @@
 // What both browsers' tests read: PNG files, and the picture on the canvas.
 import { inflateSync } from 'node:zlib';
 
-export // An 8-bit indexed PNG as its palette (RGB triples) and its indices.
-function decodeIndexedPng(bytes) {
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xFFFFFFFF;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
+  return (c ^ 0xFFFFFFFF) >>> 0;
+}
+
+// An 8-bit indexed PNG as its palette (RGB triples) and its indices.
+export function decodeIndexedPng(bytes) {
   let offset = 8, width = 0, height = 0, palette = null;
   const data = [];
   while (offset < bytes.length) {
     const length = bytes.readUInt32BE(offset);
     const type = bytes.toString('latin1', offset + 4, offset + 8);
     const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (crc32(bytes.subarray(offset + 4, offset + 8 + length)) !== bytes.readUInt32BE(offset + 8 + length))
+      throw new Error(`the ${type} chunk's CRC is wrong`);
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
@@ -41,8 +54,8 @@ function decodeIndexedPng(bytes) {
   return { width, height, palette, indices };
 }
 
-export // An 8-bit RGB or RGBA PNG (a screenshot) with its pixels' RGB.
-function decodeRgbPng(bytes) {
+// An 8-bit RGB or RGBA PNG (a screenshot) with its pixels' RGB.
+export function decodeRgbPng(bytes) {
   let offset = 8, width = 0, height = 0, channels = 0;
   const data = [];
   while (offset < bytes.length) {

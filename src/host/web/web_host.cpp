@@ -11,7 +11,7 @@
 #include "host/text_cells.hpp"
 #include "host/utf8.hpp"
 #include "host/web/browser_keys.hpp"
-#include "host/web/png_bytes.hpp"
+#include "pc/dac.hpp"
 #include "pc/pc.hpp"
 
 // The page's side of the host is in page.js, as the global StarfieldPage.
@@ -51,9 +51,11 @@ EM_JS(void, starfield_beep, (), { StarfieldPage.beep(); });
 EM_JS(void, starfield_frame_timing, (int frames, double programMs, double presentMs),
       { StarfieldPage.frameTiming(frames, programMs, presentMs); });
 
-EM_JS(void, starfield_offer_screenshot, (const void* indices, const void* png, int pngSize), {
+// The picture's indices and its palette as 256 RGB triples of 8 bits; the
+// page makes the PNG file with the browser's own deflate.
+EM_JS(void, starfield_offer_screenshot, (const void* indices, const void* palette), {
     StarfieldPage.offerScreenshot(HEAPU8.slice(indices, indices + 64000),
-                                  HEAPU8.slice(png, png + pngSize));
+                                  HEAPU8.slice(palette, palette + 768));
 });
 
 EM_JS(void, starfield_note, (const char* utf8), { StarfieldPage.note(UTF8ToString(utf8)); });
@@ -188,9 +190,15 @@ void WebScreen::finish(pc::Pc& pc, const Snapshot* screenshot) {
         starfield_note("No frame was drawn, so there is no picture to save.");
         return;
     }
-    const std::string png = indexedPngBytes(screenshot->picture(), screenshot->palette());
-    starfield_offer_screenshot(screenshot->picture().data(), png.data(),
-                               static_cast<int>(png.size()));
+    // As the native --screenshot writes it: the palette scaled from 6 to 8 bits.
+    std::array<std::uint8_t, 768> colours{};
+    std::size_t at = 0;
+    for (const pc::Rgb8& c : pc::dacColours(screenshot->palette())) {
+        colours[at++] = c.red;
+        colours[at++] = c.green;
+        colours[at++] = c.blue;
+    }
+    starfield_offer_screenshot(screenshot->picture().data(), colours.data());
 }
 
 }  // namespace host::web

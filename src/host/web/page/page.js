@@ -394,11 +394,12 @@
     },
     setMute(mute) { starfield.mute = mute; },
     beep,
-    offerScreenshot(indices, png) {
-      starfield.screenshot = indices;
-      starfield.screenshotPng = png;
+    async offerScreenshot(indices, palette) {
+      const png = await StarfieldPng.indexedPng(indices, palette);
       if (save.href) URL.revokeObjectURL(save.href);
-      save.href = URL.createObjectURL(new Blob([starfield.screenshotPng], { type: 'image/png' }));
+      save.href = URL.createObjectURL(new Blob([png], { type: 'image/png' }));
+      starfield.screenshotPng = png;
+      starfield.screenshot = indices;  // last: scripts wait for it
       save.hidden = false;
     },
     note: showMessage,
