@@ -73,8 +73,16 @@
     }
     return most;
   }
+  // Only when the box or the pixel ratio changes: reading the box forces
+  // a layout, and setting the canvas's size another, for every frame.
+  // A new pixel ratio (a zoom, another screen) need not change the box,
+  // nor say so by an event in every browser.
+  let fitted = false, fittedRatio = 0;
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
+    if (fitted && ratio === fittedRatio) return;
+    fitted = true;
+    fittedRatio = ratio;
     const box = screenBox.getBoundingClientRect();
     const width = wholePixels(box.width, ratio), height = wholePixels(box.height, ratio);
     canvas.style.width = `${width / ratio}px`;
@@ -115,16 +123,23 @@
       y = Math.min(0, Math.max(H - height, Math.floor(H - (row + 2) * cellHeight)));
       if (height < H) y = 0;
     }
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, W, H);
+    // The black around the box only when the box has moved: the frame
+    // covers the box itself, and filling the whole canvas for every frame
+    // of the animation costs as much as drawing it.
+    const last = starfield.layout;
+    if (!last || last.x !== x || last.y !== y || last.width !== width || last.height !== height ||
+        last.canvasWidth !== W || last.canvasHeight !== H || frameCanvas.width === 0) {
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, W, H);
+    }
     context.imageSmoothingEnabled = false;
     if (frameCanvas.width > 0) context.drawImage(frameCanvas, x, y, width, height);
     starfield.layout = { x, y, width, height, canvasWidth: W, canvasHeight: H, zoomed,
                          frameWidth: frameCanvas.width, frameHeight: frameCanvas.height };
   }
-  new ResizeObserver(draw).observe(screenBox);
-  // A new pixel ratio (a zoom, another screen) need not change the box.
-  window.addEventListener('resize', draw);
+  const refit = () => { fitted = false; draw(); };
+  new ResizeObserver(refit).observe(screenBox);
+  window.addEventListener('resize', refit);
 
   // ---- the keyboard
 
