@@ -66,6 +66,13 @@ try {
   await page.waitFor(`starfield.text.startsWith('Number of stars (0 to end, 1760 = max):')`, 'the prompt');
   check(await page.evaluate(`document.hasFocus() && document.activeElement.id === 'display' && document.getElementById('note').hidden`),
         'a freshly loaded page gives the display the keyboard, and no note covers it');
+  const said = await page.evaluate(`Promise.all([...document.querySelectorAll('link[rel=icon], link[rel=manifest]')].map((l) =>
+      fetch(l.href).then((r) => r.ok && (l.rel === 'manifest' || r.headers.get('Content-Type') === 'image/png'))))
+    .then((served) => ({ title: document.title, description: document.querySelector('meta[name=description]').content,
+                         served, help: document.getElementById('help').textContent }))`);
+  check(said.title.includes('star field') && said.description.length > 40 && said.served.length >= 2 &&
+        said.served.every((ok) => ok) && said.help.includes('Ctrl+/ leaves the screen') && /Alt\+Enter\s+or\s+Esc[^.]*leaves it/.test(said.help),
+        `the page says what it is ("${said.title}"), its icons and manifest are there, and its help names the keys out`);
   writeFileSync(join(shotFolder, 'prompt.png'), await page.screenshot());
   await page.click(600, 300);
   check(await page.evaluate(`document.getElementById('note').hidden && document.activeElement.id === 'display'`),
@@ -80,6 +87,9 @@ try {
   await page.type('\r');
   await page.waitFor(`starfield.frames >= 10`, 'the animation');
   writeFileSync(join(shotFolder, 'animation.png'), await page.screenshot());
+  const whileRunning = await accessibleText(page);
+  check(whileRunning.includes('Stars stream from the centre') && ['Help', 'Keypad', 'Full screen'].every((b) => whileRunning.includes(b)),
+        'a screen reader hears what the animation shows, and finds the named buttons');
   const seen = await atFrame50;
   check(seen.frames === 50 && seen.mode === 'graphics', 'the canvas is read at frame 50, in graphics');
   const l = seen.layout;
