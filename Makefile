@@ -96,6 +96,8 @@ package: deps build
 
 # The web page in build/web: the program compiled to WebAssembly.
 web: deps-test
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target starfield_icons
 	cmake --preset web >/dev/null
 	cmake --build --preset web -j $(JOBS)
 
@@ -103,9 +105,11 @@ web: deps-test
 web-serve: web
 	node scripts/web-serve.mjs build/web $(or $(PORT),8000)
 
-# The page in headless chromium against the native program's run.
+# The page in headless chromium against the native program's run, and its
+# core in headless firefox-esr (Node 20's WebSocket is behind a flag).
 test-web: build web
 	node tests/web/browser_test.mjs build/release/starfield build/web build/web-test
+	node --experimental-websocket tests/web/firefox_test.mjs build/release/starfield build/web
 
 clean:
 	rm -rf build

@@ -10,12 +10,17 @@ const types = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
+
+// Node's default of 16 KB would refuse an address whose `keys` fill the
+// line editor's 255 characters with escapes and named keys.
+const maxHeaderSize = 256 * 1024;
 
 // Resolves to the listening server; port 0 takes any free one.
 export function serve(folder, port = 0) {
   const root = resolve(folder);
-  const server = createServer(async (request, response) => {
+  const server = createServer({ maxHeaderSize }, async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
     if (file !== root && !file.startsWith(root + sep)) {

@@ -11,6 +11,7 @@
 #include "host/frame_loop.hpp"
 #include "host/snapshot.hpp"
 #include "host/web/web_host.hpp"
+#include "launcher/address_options.hpp"
 #include "launcher/exit_status.hpp"
 #include "launcher/options.hpp"
 #include "pc/pc.hpp"
@@ -19,17 +20,31 @@
 EM_JS(void, starfield_ended, (int status), { StarfieldPage.ended(status); });
 EM_JS(void, starfield_option_error, (const char* utf8),
       { StarfieldPage.optionError(UTF8ToString(utf8)); });
+EM_JS(void, starfield_set_mute, (int mute), { StarfieldPage.setMute(Boolean(mute)); });
 // Resolves when the visitor asks for another run.
 EM_ASYNC_JS(void, starfield_wait_for_run_again, (), { await StarfieldPage.waitForRunAgain(); });
 
+namespace {
+
+// The address's options, or the launcher's one-line message for them.
+host::Result<launcher::Options> addressOptions(const std::vector<std::string>& pairs) {
+    const auto args = launcher::addressArguments(pairs);
+    if (!args) return host::failure(args.error());
+    return launcher::parseOptions(*args);
+}
+
+}  // namespace
+
+// The page hands the address's options over as name=value words.
 int main(int argc, char** argv) {
     const host::Result<launcher::Options> parsed =
-        launcher::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        addressOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
         starfield_option_error(("starfield: " + parsed.error()).c_str());
         return launcher::exit_status::badOption;
     }
     const launcher::Options& options = *parsed;
+    starfield_set_mute(options.mute ? 1 : 0);
     const host::LoopSettings settings{options.frames, options.rate.forDisplay()};
     const host::SteadyClock clock;
 

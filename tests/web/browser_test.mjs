@@ -3,11 +3,11 @@
 // keys. `node tests/web/browser_test.mjs NATIVE_STARFIELD PAGE_FOLDER
 // [SCREENSHOT_FOLDER]`.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { inflateSync } from 'node:zlib';
 import { launchBrowser } from './devtools.mjs';
+import { decodeIndexedPng, decodeRgbPng, pictureAtFrame, sameBytes, wrongPixels } from './shared.mjs';
 import { serve } from '../../scripts/web-serve.mjs';
 
 const [native, pageFolder, shotFolder = 'build/web-test'] = process.argv.slice(2);
@@ -27,48 +27,11 @@ function check(condition, what) {
   }
 }
 
-// An 8-bit indexed PNG as its palette (RGB triples) and its indices.
-function decodeIndexedPng(bytes) {
-  let offset = 8, width = 0, height = 0, palette = null;
-  const data = [];
-  while (offset < bytes.length) {
-    const length = bytes.readUInt32BE(offset);
-    const type = bytes.toString('latin1', offset + 4, offset + 8);
-    const body = bytes.subarray(offset + 8, offset + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 3) throw new Error('not an 8-bit indexed PNG');
-    } else if (type === 'PLTE') palette = Buffer.from(body);
-    else if (type === 'IDAT') data.push(body);
-    offset += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data));
-  const indices = new Uint8Array(width * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (width + 1)];
-    for (let x = 0; x < width; ++x) {
-      const v = raw[y * (width + 1) + 1 + x];
-      const left = x > 0 ? indices[y * width + x - 1] : 0;
-      const up = y > 0 ? indices[(y - 1) * width + x] : 0;
-      const upLeft = x > 0 && y > 0 ? indices[(y - 1) * width + x - 1] : 0;
-      let predictor = 0;
-      if (filter === 1) predictor = left;
-      else if (filter === 2) predictor = up;
-      else if (filter === 3) predictor = (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - upLeft;
-        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
-        predictor = a <= b && a <= c ? left : b <= c ? up : upLeft;
-      }
-      indices[y * width + x] = (v + predictor) & 0xFF;
-    }
-  }
-  return { width, height, palette, indices };
-}
-
-function sameBytes(a, b) {
-  return a.length === b.length && a.every((v, i) => v === b[i]);
+// Every name and value in the page's accessibility tree, a line each: what
+// a screen reader can read out.
+async function accessibleText(page) {
+  const { nodes } = await page.send('Accessibility.getFullAXTree');
+  return nodes.flatMap((n) => [n.name?.value, n.value?.value]).filter((t) => t).join('\n');
 }
 
 // The native program's run of the same keys, headless.
@@ -101,37 +64,32 @@ try {
   const page = await browser.newPage();
   await page.goto(`${base}?frames=50&screenshot`);
   await page.waitFor(`starfield.text.startsWith('Number of stars (0 to end, 1760 = max):')`, 'the prompt');
-  check(await page.evaluate(`!document.getElementById('note').hidden`),
-        'the note asks for a click before the display has the focus');
+  check(await page.evaluate(`document.hasFocus() && document.activeElement.id === 'display' && document.getElementById('note').hidden`),
+        'a freshly loaded page gives the display the keyboard, and no note covers it');
+  const said = await page.evaluate(`Promise.all([...document.querySelectorAll('link[rel=icon], link[rel=manifest]')].map((l) =>
+      fetch(l.href).then((r) => r.ok && (l.rel === 'manifest' || r.headers.get('Content-Type') === 'image/png'))))
+    .then((served) => ({ title: document.title, description: document.querySelector('meta[name=description]').content,
+                         served, help: document.getElementById('help').textContent }))`);
+  check(said.title.includes('star field') && said.description.length > 40 && said.served.length >= 2 &&
+        said.served.every((ok) => ok) && said.help.includes('Ctrl+/ leaves the screen') && /Alt\+Enter\s+or\s+Esc[^.]*leaves it/.test(said.help),
+        `the page says what it is ("${said.title}"), its icons and manifest are there, and its help names the keys out`);
   writeFileSync(join(shotFolder, 'prompt.png'), await page.screenshot());
   await page.click(600, 300);
   check(await page.evaluate(`document.getElementById('note').hidden && document.activeElement.id === 'display'`),
-        'a click gives the display the focus and takes the note away');
+        'a click leaves the display the focus, without a note');
   await page.type('1760');
 
   // Read at frame 50 itself, in the page, before the program goes on: the
   // canvas at the centre of each of the picture's scaled pixels.
-  const atFrame50 = page.evaluate(`starfield.whenFrame(50).then(() => {
-    const canvas = document.getElementById('display');
-    const l = starfield.layout;
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const rgb = new Uint8Array(320 * 200 * 3);
-    for (let y = 0; y < 200; ++y)
-      for (let x = 0; x < 320; ++x) {
-        const cx = Math.floor(l.x + (x + 0.5) * l.width / 320);
-        const cy = Math.floor(l.y + (y + 0.5) * l.height / 200);
-        const i = (cy * canvas.width + cx) * 4, o = (y * 320 + x) * 3;
-        rgb[o] = data[i]; rgb[o + 1] = data[i + 1]; rgb[o + 2] = data[i + 2];
-      }
-    let s = '';
-    for (const b of rgb) s += String.fromCharCode(b);
-    return { frames: starfield.frames, mode: starfield.mode, layout: l, rgb: btoa(s) };
-  })`);
+  const atFrame50 = page.evaluate(pictureAtFrame(50));
   // Only now Enter: the page takes commands in order, so the wait for frame
   // 50 is in place before the animation can begin.
   await page.type('\r');
   await page.waitFor(`starfield.frames >= 10`, 'the animation');
   writeFileSync(join(shotFolder, 'animation.png'), await page.screenshot());
+  const whileRunning = await accessibleText(page);
+  check(whileRunning.includes('Stars stream from the centre') && ['Help', 'Keypad', 'Full screen'].every((b) => whileRunning.includes(b)),
+        'a screen reader hears what the animation shows, and finds the named buttons');
   const seen = await atFrame50;
   check(seen.frames === 50 && seen.mode === 'graphics', 'the canvas is read at frame 50, in graphics');
   const l = seen.layout;
@@ -139,13 +97,8 @@ try {
         Math.abs(2 * l.x + l.width - l.canvasWidth) <= 1 && Math.abs(2 * l.y + l.height - l.canvasHeight) <= 1,
         `the picture is the largest 4:3 box, centred (${l.width}x${l.height} at ${l.x},${l.y} on ${l.canvasWidth}x${l.canvasHeight})`);
   const rgb = Buffer.from(seen.rgb, 'base64');
-  let wrongPixels = 0;
-  for (let i = 0; i < 64000; ++i) {
-    const p = expected.indices[i] * 3;
-    if (rgb[i * 3] !== expected.palette[p] || rgb[i * 3 + 1] !== expected.palette[p + 1] ||
-        rgb[i * 3 + 2] !== expected.palette[p + 2]) ++wrongPixels;
-  }
-  check(wrongPixels === 0, `the canvas shows the native picture through its palette (${wrongPixels} of 64000 pixels differ)`);
+  const wrong = wrongPixels(rgb, expected);
+  check(wrong === 0, `the canvas shows the native picture through its palette (${wrong} of 64000 pixels differ)`);
 
   await page.waitFor(`starfield.state === 'ended' && starfield.screenshot`, 'the end and the picture');
   const indices = Buffer.from(await page.evaluate(`btoa(String.fromCharCode(...starfield.screenshot))`), 'base64');
@@ -157,6 +110,35 @@ try {
         'the offered download is an indexed PNG of the same picture and palette');
   check(await page.evaluate(`starfield.text.split('\\n')[0] === 'Tervana starfield by Mossbell!' && starfield.status === 0 && !document.getElementById('again').hidden`),
         'the key after frame 50 leaves the closing line, status 0 and "Run again"');
+  check((await accessibleText(page)).includes('Tervana starfield by Mossbell!'),
+        'a screen reader finds the closing line');
+
+  // The page's PNG encoder (the browser's deflate) on the pictures that are
+  // hard for it and easy: every index in a row of noise beside scattered
+  // stars, and a black sky.
+  for (const [what, picture, limit] of [['stars, a ramp and noise', 'stars', 64000 + 2000], ['all black', 'black', 4000]]) {
+    const made = await page.evaluate(`(() => {
+      const indices = new Uint8Array(64000), palette = new Uint8Array(768);
+      if ('${picture}' === 'stars') {
+        let state = 12345;
+        for (let i = 0; i < 64000; ++i) {
+          state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+          if (state >>> 28 === 0) indices[i] = (state >>> 16) & 0xFF;
+        }
+        for (let x = 0; x < 320; ++x) indices[100 * 320 + x] = (x * 37) & 0xFF;
+        for (let i = 0; i < 256; ++i) palette.set([i, i, 255 - i], i * 3);
+      }
+      return StarfieldPng.indexedPng(indices, palette).then((png) => ({
+        png: btoa(String.fromCharCode(...png)), indices: btoa(String.fromCharCode(...indices)),
+        palette: btoa(String.fromCharCode(...palette)) }));
+    })()`);
+    const png = Buffer.from(made.png, 'base64');
+    const decoded = decodeIndexedPng(png);
+    check(decoded.width === 320 && decoded.height === 200 && png.length < limit &&
+          sameBytes(decoded.indices, Buffer.from(made.indices, 'base64')) &&
+          sameBytes(decoded.palette, Buffer.from(made.palette, 'base64')),
+          `the page's PNG of ${what} decodes as it was, CRCs and checksum right (${png.length} bytes)`);
+  }
 
   const timing = await page.evaluate('starfield.timing');
   const rate = ((timing.frames - 1) * 1000) / (timing.lastFrameAt - timing.firstFrameAt);
@@ -179,6 +161,10 @@ try {
   const nativeRedo = nativeText('abc\\r').split('\r\n');
   check(redo[0] === nativeRedo[0] + 'abc' && redo.slice(1, 4).join('|') === nativeRedo.slice(1, 4).join('|'),
         `"abc" Enter asks again as the native program does: ${JSON.stringify(redo.slice(0, 4))}`);
+  const heard = (await accessibleText(page)).split('\n');
+  check(heard.includes('Number of stars (0 to end, 1760 = max):abc') && heard.includes('Redo from start') &&
+        heard.includes('Number of stars (0 to end, 1760 = max):'),
+        'a screen reader finds the prompt, the echo and "Redo from start", a line each');
 
   await page.press({ key: 'c', code: 'KeyC', keyCode: 67, modifiers: 2 });
   await page.waitFor(`starfield.text.includes('Hit any key to return to system')`, 'the break report');
@@ -224,7 +210,186 @@ try {
   check(await second.evaluate(`starfield.text.split('\\n')[0] === 'Tervana starfield by Mossbell!' && starfield.mode === 'text'`),
         'a key during the animation ends it with the closing line in text mode');
 
-  for (const p of [page, second]) check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
+
+  // ---- the keyboard alone: the first key counts, nothing leaks into the next run
+  const keyboard = await browser.newPage();
+  await keyboard.goto(`${base}?frames=20&screenshot`);
+  await keyboard.waitFor(`starfield.text.startsWith('Number of stars')`, 'the prompt');
+  await keyboard.type('100\r');
+  await keyboard.waitFor(`starfield.state === 'ended' && starfield.screenshot`, 'the end of 20 frames');
+  const hundred = join(work, 'hundred.png');
+  execFileSync(native, ['--display=none', '--keys=100\\r', '--frames=20', `--screenshot=${hundred}`]);
+  check(sameBytes(Buffer.from(await keyboard.evaluate(`btoa(String.fromCharCode(...starfield.screenshot))`), 'base64'),
+                  decodeIndexedPng(readFileSync(hundred)).indices),
+        '"100" Enter typed without a click gives the native picture of 100 stars');
+  await keyboard.type('55\t');
+  check(await keyboard.evaluate(`document.activeElement.id`) === 'again', 'after the end, Tab reaches "Run again"');
+  await keyboard.type('\r');
+  await keyboard.waitFor(`starfield.runs === 2 && starfield.text.startsWith('Number of stars')`, 'the second run');
+  await keyboard.type('7');
+  await keyboard.waitFor(`starfield.text.includes(':7')`, 'the echo');
+  check(await keyboard.evaluate(`starfield.text.split('\\n')[0]`) === 'Number of stars (0 to end, 1760 = max):7',
+        'keys pressed after the end stay out of the next run: its prompt holds only what is typed in it');
+  await keyboard.press({ key: '/', code: 'Slash', keyCode: 191, modifiers: 2 });
+  check(await keyboard.evaluate(`document.activeElement.closest('#bar') !== null && starfield.text.split('\\n')[0].endsWith(':7')`),
+        'Ctrl+/ leaves the display for the buttons without typing');
+  // Another page now has the keyboard: this one says so, over its prompt.
+  const other = await browser.newPage();
+  check(await keyboard.evaluate(`!document.hasFocus() && !document.getElementById('note').hidden`),
+        'the note shows when the keyboard is with another page');
+  await other.send('Page.close').catch(() => {});
+
+  // ---- what went wrong, said: the address's options as the command line's
+  const launcherSays = (args) => {
+    try {
+      execFileSync(native, ['--display=none', '--keys=0\\r', ...args], { stdio: 'pipe' });
+      return { status: 0, message: '' };
+    } catch (e) {
+      return { status: e.status, message: e.stderr.toString().trim() };
+    }
+  };
+  const optionCases = [
+    { query: 'frame=50', native: ['--frame=50'] },
+    { query: 'fps=0', native: ['--fps=0'] },
+    { query: 'keys=%7BNope%7D', native: ['--keys={Nope}'] },
+    { query: 'display=window', message: 'starfield: option --display does not apply to the page' },
+    { query: 'scale=2', message: 'starfield: option --scale does not apply to the page' },
+    { query: 'record=a.gif', message: 'starfield: option --record does not apply to the page' },
+    { query: 'keys=1&keys=2', message: 'starfield: option --keys given twice' },
+    { query: 'mute=2', message: "starfield: invalid value '2' for --mute (expected 1 or 0)" },
+  ];
+  for (const c of optionCases) {
+    const expected = c.native ? launcherSays(c.native) : { status: 2, message: c.message };
+    const p = await browser.newPage();
+    await p.goto(`${base}?${c.query}`);
+    await p.waitFor(`starfield.state === 'ended'`, `the end of ?${c.query}`);
+    const seen = await p.evaluate(`({ status: starfield.status, message: document.getElementById('message').textContent,
+                                      note: !document.getElementById('note').hidden })`);
+    check(seen.status === 2 && expected.status === 2 && seen.message === expected.message && !seen.note,
+          `?${c.query}: status 2 and "${seen.message}", no note over it`);
+    await p.send('Page.close').catch(() => {});
+  }
+  for (const [query, muted] of [['mute', true], ['mute=1', true], ['mute=0', false], ['', false]]) {
+    const p = await browser.newPage();
+    await p.goto(`${base}?${query}`);
+    await p.waitFor(`starfield.text.startsWith('Number of stars')`, 'the prompt');
+    check(await p.evaluate('starfield.mute') === muted, `?${query}: ${muted ? 'no beep' : 'the beep'}`);
+    await p.send('Page.close').catch(() => {});
+  }
+  // A page whose module does not arrive says so.
+  for (const missing of ['starfield.wasm', 'starfield.js']) {
+    const partial = mkdtempSync(join(work, 'page-'));
+    for (const f of readdirSync(pageFolder)) if (f !== missing) cpSync(join(pageFolder, f), join(partial, f), { recursive: true });
+    const partialServer = await serve(partial);
+    const p = await browser.newPage({ isolated: true });
+    await p.goto(`http://127.0.0.1:${partialServer.address().port}/index.html`);
+    await p.waitFor(`starfield.state === 'ended'`, `the failed load without ${missing}`);
+    const said = await p.evaluate(`document.getElementById('message').textContent`);
+    check(said.startsWith('starfield: the program could not be loaded') &&
+          await p.evaluate(`document.getElementById('note').hidden`),
+          `without ${missing} the page says: "${said}"`);
+    await p.send('Page.close').catch(() => {});
+    partialServer.close();
+  }
+  // The server takes an address as long as typed-ahead keys can usefully be.
+  const longKeys = encodeURIComponent('{Left}'.repeat(6000));
+  const long = await fetch(`${base}?keys=${longKeys}`);
+  check(long.status === 200, `an address of ${longKeys.length} characters is served (${long.status})`);
+
+  // ---- unpaced: whenFrame at its frame exactly, and settled past the end
+  const unpaced = await browser.newPage();
+  await unpaced.goto(`${base}?keys=1760&fps=max&frames=300`);
+  await unpaced.waitFor(`starfield.text.startsWith('Number of stars (0 to end, 1760 = max):1760')`, 'the typed-ahead number');
+  const exact = unpaced.evaluate(`Promise.all([40, 41, 120].map((n) => starfield.whenFrame(n).then(() => starfield.frames)))`);
+  const past = unpaced.evaluate(`starfield.whenFrame(100000)`);
+  await unpaced.type('\r');
+  const atFrames = await exact;
+  check(atFrames.join() === '40,41,120', `with fps=max, whenFrame(n) is kept at frame n itself (${atFrames})`);
+  check(await past === 300, `whenFrame past the end is kept with the last frame's number (${await past})`);
+  const u = await unpaced.evaluate('starfield.timing');
+  const seconds = (u.lastFrameAt - u.firstFrameAt) / 1000;
+  console.log(`unpaced: ${(u.frames / seconds).toFixed(0)} frames and ${(u.refreshes / seconds).toFixed(0)} display refreshes a second`);
+  check(u.refreshes > 0, `the display is refreshed while the program runs unpaced (${u.refreshes} refreshes)`);
+
+  // ---- a phone: touch alone, in portrait and landscape
+  const phone = await browser.newPage();
+  await phone.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+  await phone.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await phone.goto(base);
+  await phone.waitFor(`starfield.text.startsWith('Number of stars')`, 'the prompt on a phone');
+  check(await phone.evaluate(`!document.getElementById('keypad').hidden`), 'a touch screen gets the keypad');
+  for (const label of ['1', '7', '6', '0', '9', 'Backspace']) await phone.tapOn(`#keypad button[data-code="${label.length === 1 ? 'Digit' + label : label}"]`);
+  await phone.waitFor(`starfield.text.includes(':1760') && !starfield.text.includes(':17609')`, 'the number typed on the keypad');
+  const cellWidth = async (p) => p.evaluate(`(() => { const l = starfield.layout, c = starfield.cursor, r = devicePixelRatio;
+    const cell = l.width / (l.frameWidth / 9);
+    return { css: cell / r, cursorInView: l.x + (c.column + 1) * cell <= l.canvasWidth && l.y + (c.row + 1) * l.height / 25 <= l.canvasHeight }; })()`);
+  const portrait = await cellWidth(phone);
+  writeFileSync(join(shotFolder, 'phone-portrait.png'), await phone.screenshot());
+  check(portrait.css >= 8 && portrait.cursorInView,
+        `390x844 portrait: text cells ${portrait.css.toFixed(2)} CSS px wide, the typed number in view`);
+  await phone.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 3, mobile: true,
+                                                           screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+  await phone.waitFor(`starfield.layout.canvasWidth < starfield.layout.canvasHeight * 3`, 'the landscape layout');
+  const landscape = await cellWidth(phone);
+  writeFileSync(join(shotFolder, 'phone-landscape.png'), await phone.screenshot());
+  check(landscape.css >= 8 && landscape.cursorInView,
+        `844x390 landscape: text cells ${landscape.css.toFixed(2)} CSS px wide, the typed number in view`);
+  await phone.tapOn('#keypad button[data-code="Enter"]');
+  await phone.waitFor(`starfield.mode === 'graphics' && starfield.frames >= 5`, 'the animation on a phone');
+  await phone.tapOn('#display');
+  await phone.waitFor(`starfield.state === 'ended'`, 'the end by a tap');
+  check(await phone.evaluate(`starfield.text.split('\\n')[0]`) === 'Tervana starfield by Mossbell!', 'a tap ends the animation');
+  await phone.tapOn('#again');
+  await phone.waitFor(`starfield.runs === 2 && starfield.text.startsWith('Number of stars')`, 'the second run on a phone');
+  await phone.tapOn('#keypad button[data-code="Digit0"]');
+  await phone.tapOn('#keypad button[data-code="Enter"]');
+  await phone.waitFor(`starfield.state === 'ended'`, 'the second run\'s end');
+  check(await phone.evaluate('starfield.status') === 0, '"Run again" by a tap, then 0 on the keypad ends the second run');
+
+  // ---- sharp at fractional pixel ratios: only the text's two colours on the screen
+  const sharp = await browser.newPage();
+  await sharp.goto(base);
+  await sharp.waitFor(`starfield.text.startsWith('Number of stars')`, 'the prompt');
+  for (const ratio of [1.25, 1.5, 1.75]) {
+    await sharp.send('Emulation.setDeviceMetricsOverride', { width: 1001, height: 601, deviceScaleFactor: ratio, mobile: false });
+    await sharp.waitFor(`devicePixelRatio === ${ratio} && starfield.layout.canvasWidth > 1001 * ${ratio} - 8`, `the canvas at ratio ${ratio}`);
+    const l = await sharp.evaluate('starfield.layout');
+    const shot = decodeRgbPng(await sharp.screenshot());
+    let blends = 0, total = 0;
+    const top = l.y, bottom = l.y + Math.floor(l.height * 3 / 25);
+    for (let y = top; y < bottom; ++y)
+      for (let x = l.x; x < l.x + Math.floor(l.width / 2); ++x) {
+        const [r, g, b] = shot.pixel(x, y);
+        total += 1;
+        if (!((r === 0 && g === 0 && b === 0) || (r === 0xAA && g === 0xAA && b === 0xAA))) blends += 1;
+      }
+    check(total > 0 && blends === 0, `at pixel ratio ${ratio} the prompt has no blended pixel (${blends} of ${total})`);
+  }
+
+  // ---- installable, and offline after one visit
+  const appServer = await serve(pageFolder);
+  const app = await browser.newPage();
+  await app.send('Network.enable');
+  const wire = [];
+  browser.listeners.push((m) => { if (m.sessionId === app.sessionId && m.method === 'Network.loadingFinished') wire.push(m.params.encodedDataLength); });
+  const appBase = `http://127.0.0.1:${appServer.address().port}/index.html`;
+  await app.goto(appBase);
+  await app.waitFor(`navigator.serviceWorker.controller !== null && starfield.text.startsWith('Number of stars')`, 'the service worker');
+  console.log(`a first visit: ${wire.reduce((a, b) => a + b, 0)} bytes over the wire in ${wire.length} responses`);
+  const { installabilityErrors } = await app.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, `the page installs as an app (${JSON.stringify(installabilityErrors)})`);
+  await app.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  appServer.closeAllConnections();
+  await new Promise((resolve) => appServer.close(resolve));
+  const reloaded = browser.event('Page.loadEventFired', app.sessionId);
+  await app.send('Page.reload');
+  await reloaded;
+  await app.waitFor(`starfield.text.startsWith('Number of stars')`, 'the prompt offline');
+  await app.type('5');
+  await app.waitFor(`starfield.text.includes(':5')`, 'the echo offline');
+  check(true, 'with the network cut off and the server gone, the page reloads to a working prompt');
+
+  for (const p of [page, second, keyboard, unpaced, phone, sharp, app]) check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
 } finally {
   await browser.close();
   server.close();

@@ -98,8 +98,13 @@ class Browser {
     });
   }
 
-  async newPage() {
-    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+  // A page of its own; `isolated` gives it a profile of its own too (no
+  // service worker, storage or cache of the other pages).
+  async newPage({ isolated = false } = {}) {
+    const target = { url: 'about:blank' };
+    if (isolated)
+      target.browserContextId = (await this.send('Target.createBrowserContext')).browserContextId;
+    const { targetId } = await this.send('Target.createTarget', target);
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, sessionId);
     await page.send('Page.enable');
@@ -171,10 +176,27 @@ class Page {
     });
   }
 
+  // A finger's tap at (x, y) in CSS pixels, by touch events alone.
+  async tap(x, y) {
+    await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+
+  // A tap at the centre of the element that `selector` finds.
+  async tapOn(selector) {
+    const { x, y } = await this.evaluate(`(() => {
+      const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    })()`);
+    await this.tap(x, y);
+  }
+
   async type(characters) {
     for (const c of characters) {
       if (c === '\r') {
         await this.press({ key: 'Enter', code: 'Enter', text: '\r', keyCode: 13 });
+      } else if (c === '\t') {
+        await this.press({ key: 'Tab', code: 'Tab', text: '\t', keyCode: 9 });
       } else if (/[0-9]/.test(c)) {
         await this.press({ key: c, code: `Digit${c}`, text: c, keyCode: c.charCodeAt(0) });
       } else if (/[a-z]/.test(c)) {

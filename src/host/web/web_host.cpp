@@ -11,7 +11,7 @@
 #include "host/text_cells.hpp"
 #include "host/utf8.hpp"
 #include "host/web/browser_keys.hpp"
-#include "host/web/png_bytes.hpp"
+#include "pc/dac.hpp"
 #include "pc/pc.hpp"
 
 // The page's side of the host is in page.js, as the global StarfieldPage.
@@ -36,17 +36,26 @@ EM_JS(void, starfield_present,
           StarfieldPage.present(pixels, width, height, aspectWidth, aspectHeight, graphics);
       });
 
-EM_JS(void, starfield_text_screen, (const char* utf8),
-      { StarfieldPage.textScreen(UTF8ToString(utf8)); });
+EM_JS(void, starfield_text_screen, (const char* utf8, int cursorRow, int cursorColumn),
+      { StarfieldPage.textScreen(UTF8ToString(utf8), cursorRow, cursorColumn); });
+
+// Whether a script waits for the frame just shown (window.starfield.whenFrame).
+EM_JS(int, starfield_frame_awaited, (int frames), { return StarfieldPage.frameAwaited(frames); });
+
+// Resolves once the browser has shown a refresh of the page, or after a
+// tenth of a second where it shows none (a hidden tab).
+EM_ASYNC_JS(void, starfield_yield_to_display, (), { await StarfieldPage.afterRefresh(); });
 
 EM_JS(void, starfield_beep, (), { StarfieldPage.beep(); });
 
 EM_JS(void, starfield_frame_timing, (int frames, double programMs, double presentMs),
       { StarfieldPage.frameTiming(frames, programMs, presentMs); });
 
-EM_JS(void, starfield_offer_screenshot, (const void* indices, const void* png, int pngSize), {
+// The picture's indices and its palette as 256 RGB triples of 8 bits; the
+// page makes the PNG file with the browser's own deflate.
+EM_JS(void, starfield_offer_screenshot, (const void* indices, const void* palette), {
     StarfieldPage.offerScreenshot(HEAPU8.slice(indices, indices + 64000),
-                                  HEAPU8.slice(png, png + pngSize));
+                                  HEAPU8.slice(palette, palette + 768));
 });
 
 EM_JS(void, starfield_note, (const char* utf8), { StarfieldPage.note(UTF8ToString(utf8)); });
@@ -56,6 +65,12 @@ namespace {
 
 // Modifier bits as page.js packs them.
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4, kAltGraph = 8, kNumLock = 16;
+
+// The program's share of a display refresh (16.7 ms at 60 Hz) when it runs
+// unpaced: the rest is the browser's to draw and take input. Measured in
+// headless chromium: with 8 ms it keeps 58 of 60 refreshes a second and runs
+// more frames than with 12 ms, which misses every third refresh.
+constexpr double kUnpacedSliceMs = 8;
 
 // A frame's 0xAARRGGBB pixels as the bytes R, G, B, A that a canvas takes.
 void toRgba(const std::vector<std::uint32_t>& argb, std::vector<std::uint32_t>& rgba) {
@@ -99,9 +114,15 @@ void WebScreen::present(pc::Pc& pc, Pacing) {
 
 void WebScreen::waitForFrame(pc::Pc&, const FrameDue& due) {
     if (due.pacing == Pacing::unpaced) {
-        // Unpaced, but the page still gets its event loop now and then.
-        if (emscripten_get_now() - lastYield_ >= 16) {
+        // Unpaced, the display still gets every refresh: the program works
+        // for part of one and hands the browser the rest. A script waiting
+        // for this very frame gets it before the next one is drawn.
+        if (starfield_frame_awaited(static_cast<int>(frames_)) != 0) {
             emscripten_sleep(0);
+            lastYield_ = emscripten_get_now();
+        }
+        if (emscripten_get_now() - lastYield_ >= kUnpacedSliceMs) {
+            starfield_yield_to_display();
             lastYield_ = emscripten_get_now();
         }
     } else {
@@ -151,10 +172,13 @@ void WebScreen::show(const pc::Vga& vga, Redraw redraw) {
                           vga.isTextMode() ? 0 : 1);
         std::swap(shownFrame_, frame_);
     }
-    if (vga.text != shownText_ || vga.biosMode != shownMode_) {
+    if (vga.text != shownText_ || vga.biosMode != shownMode_ || vga.cursorRow != shownCursorRow_ ||
+        vga.cursorColumn != shownCursorColumn_) {
         shownText_ = vga.text;
         shownMode_ = vga.biosMode;
-        starfield_text_screen(textRows(vga).c_str());
+        shownCursorRow_ = vga.cursorRow;
+        shownCursorColumn_ = vga.cursorColumn;
+        starfield_text_screen(textRows(vga).c_str(), vga.cursorRow, vga.cursorColumn);
     }
 }
 
@@ -166,9 +190,15 @@ void WebScreen::finish(pc::Pc& pc, const Snapshot* screenshot) {
         starfield_note("No frame was drawn, so there is no picture to save.");
         return;
     }
-    const std::string png = indexedPngBytes(screenshot->picture(), screenshot->palette());
-    starfield_offer_screenshot(screenshot->picture().data(), png.data(),
-                               static_cast<int>(png.size()));
+    // As the native --screenshot writes it: the palette scaled from 6 to 8 bits.
+    std::array<std::uint8_t, 768> colours{};
+    std::size_t at = 0;
+    for (const pc::Rgb8& c : pc::dacColours(screenshot->palette())) {
+        colours[at++] = c.red;
+        colours[at++] = c.green;
+        colours[at++] = c.blue;
+    }
+    starfield_offer_screenshot(screenshot->picture().data(), colours.data());
 }
 
 }  // namespace host::web

@@ -49,6 +49,7 @@ class WebScreen final : public Screen {
     std::vector<std::uint32_t> rgba_;
     std::vector<pc::TextCell> shownText_;
     std::uint8_t shownMode_ = 0xFF;
+    int shownCursorRow_ = -1, shownCursorColumn_ = -1;
     BellQueue bells_;
 };
 

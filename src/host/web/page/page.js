@@ -1,6 +1,7 @@
 'use strict';
-// The page's half of the web host: the canvas, the keyboard, the beep, and
-// what scripts and tests can read in window.starfield.
+// The page's half of the web host: the canvas, the keyboard and the keypad,
+// the text screen for screen readers, the beep, and what scripts and tests
+// can read in window.starfield.
 
 (() => {
   const canvas = document.getElementById('display');
@@ -10,7 +11,13 @@
   const save = document.getElementById('save');
   const again = document.getElementById('again');
   const fullscreenButton = document.getElementById('fullscreen');
-  const address = new URLSearchParams(location.search);
+  const helpButton = document.getElementById('help-button');
+  const help = document.getElementById('help');
+  const keypad = document.getElementById('keypad');
+  const keypadButton = document.getElementById('keypad-button');
+  const lines = document.getElementById('lines');
+  const animationNote = document.getElementById('animation');
+  const bar = document.getElementById('bar');
 
   // What scripts can read: the state of the run, the text screen, the
   // picture's indices when `screenshot` is in the address, the timing.
@@ -21,35 +28,75 @@
     frames: 0,              // frames of the animation shown in this run
     runs: 0,
     text: '',               // the text grid, a line a row
+    cursor: { row: 0, column: 0 },
+    mute: false,
     screenshot: null,       // Uint8Array of the 64,000 palette indices
     screenshotPng: null,    // the PNG file's bytes
     layout: null,           // where the display is drawn on the canvas
-    timing: { frames: 0, programMs: 0, presentMs: 0, firstFrameAt: null, lastFrameAt: null },
-    // A promise that is kept right after frame n of this run is shown,
-    // before the program goes on.
+    timing: { frames: 0, programMs: 0, presentMs: 0, firstFrameAt: null, lastFrameAt: null,
+              refreshes: 0 },
+    // A promise kept right after frame n of this run is shown, before the
+    // program goes on; when the run ends before frame n, it is kept with the
+    // number of the last frame shown, so a caller can tell.
     whenFrame(n) {
-      if (this.frames >= n) return Promise.resolve(this.frames);
+      if (this.frames >= n || this.state === 'ended') return Promise.resolve(this.frames);
       return new Promise((resolve) => frameWaiters.push({ n, resolve }));
     },
   };
   window.starfield = starfield;
   let frameWaiters = [];
+  let frameJustAwaited = false;
+
+  function settleFrameWaiters(upTo) {
+    const due = frameWaiters.filter((w) => w.n <= upTo);
+    frameWaiters = frameWaiters.filter((w) => w.n > upTo);
+    for (const w of due) w.resolve(starfield.frames);
+    return due.length > 0;
+  }
 
   // ---- the display
 
   const frameCanvas = document.createElement('canvas');
   const frameContext = frameCanvas.getContext('2d', { alpha: false });
   let aspect = [4, 3];
+  const screenBox = document.getElementById('screen');
 
+  // The canvas covers whole device pixels and whole CSS pixels at once: a
+  // canvas a fraction of a pixel off its box is resampled to it, and blurs
+  // (1001 CSS pixels at a ratio of 1.5 are 1501.5 device pixels, and 1501
+  // device pixels are 1000.67 CSS pixels, which layout rounds).
+  function wholePixels(cssPixels, ratio) {
+    const most = Math.max(1, Math.floor(cssPixels * ratio + 1e-6));
+    for (let n = most; n > 0 && n > most - 64; --n) {
+      const css = n / ratio;
+      if (Math.abs(css - Math.round(css)) < 1e-6) return n;
+    }
+    return most;
+  }
+  // Only when the box or the pixel ratio changes: reading the box forces
+  // a layout, and setting the canvas's size another, for every frame.
+  // A new pixel ratio (a zoom, another screen) need not change the box,
+  // nor say so by an event in every browser.
+  let fitted = false, fittedRatio = 0;
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
-    const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    if (fitted && ratio === fittedRatio) return;
+    fitted = true;
+    fittedRatio = ratio;
+    const box = screenBox.getBoundingClientRect();
+    const width = wholePixels(box.width, ratio), height = wholePixels(box.height, ratio);
+    canvas.style.width = `${width / ratio}px`;
+    canvas.style.height = `${height / ratio}px`;
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
   }
+
+  // Text cells narrower than this many CSS pixels do not read (a phone in
+  // portrait); the text is then drawn larger and the part with the cursor
+  // shown.
+  const minimumCellWidth = 8;
 
   // The largest box of the display's shape that fits, centred on black,
   // drawn with hard pixel edges.
@@ -61,15 +108,38 @@
       height = H;
       width = Math.floor((H * aspect[0]) / aspect[1]);
     }
-    const x = Math.floor((W - width) / 2), y = Math.floor((H - height) / 2);
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, W, H);
+    let x = Math.floor((W - width) / 2), y = Math.floor((H - height) / 2);
+    let zoomed = false;
+    const columns = frameCanvas.width / 9, rows = frameCanvas.height / 16;
+    const cell = minimumCellWidth * (window.devicePixelRatio || 1);
+    if (starfield.mode === 'text' && columns > 0 && width / columns < cell) {
+      zoomed = true;
+      width = Math.ceil(columns * cell);
+      height = Math.floor((width * aspect[1]) / aspect[0]);
+      const cellWidth = width / columns, cellHeight = height / rows;
+      const { row, column } = starfield.cursor;
+      // From the top left, moved only as far as keeps the cursor in view.
+      x = Math.min(0, Math.max(W - width, Math.floor(W - (column + 2) * cellWidth)));
+      y = Math.min(0, Math.max(H - height, Math.floor(H - (row + 2) * cellHeight)));
+      if (height < H) y = 0;
+    }
+    // The black around the box only when the box has moved: the frame
+    // covers the box itself, and filling the whole canvas for every frame
+    // of the animation costs as much as drawing it.
+    const last = starfield.layout;
+    if (!last || last.x !== x || last.y !== y || last.width !== width || last.height !== height ||
+        last.canvasWidth !== W || last.canvasHeight !== H || frameCanvas.width === 0) {
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, W, H);
+    }
     context.imageSmoothingEnabled = false;
     if (frameCanvas.width > 0) context.drawImage(frameCanvas, x, y, width, height);
-    starfield.layout = { x, y, width, height, canvasWidth: W, canvasHeight: H,
+    starfield.layout = { x, y, width, height, canvasWidth: W, canvasHeight: H, zoomed,
                          frameWidth: frameCanvas.width, frameHeight: frameCanvas.height };
   }
-  new ResizeObserver(draw).observe(canvas);
+  const refit = () => { fitted = false; draw(); };
+  new ResizeObserver(refit).observe(screenBox);
+  window.addEventListener('resize', refit);
 
   // ---- the keyboard
 
@@ -87,11 +157,43 @@
     }
   }
 
-  canvas.addEventListener('keydown', (event) => {
+  // Keys are the PC's while a run is loading or running; after its end
+  // they are the page's again (Tab to "Run again", Enter to press it), and
+  // none of them waits for the next run.
+  function takesKeys() { return starfield.state !== 'ended'; }
+
+  function queueKey(k) {
+    keys.push(k);
+    wake();
+  }
+
+  // Ctrl+/ leaves the display for the page's buttons: the PC has no code
+  // for it, so the program loses no key it reads.
+  function leavesDisplay(event) {
+    return event.ctrlKey && !event.altKey && event.code === 'Slash';
+  }
+
+  function firstButton() {
+    return [...bar.querySelectorAll('button, a[href]')].find((b) => !b.hidden);
+  }
+
+  function onDisplayKey(event) {
     if (event.isComposing) return;
     if (event.altKey && !event.ctrlKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
       event.preventDefault();
       if (!event.repeat) toggleFullscreen();
+      return;
+    }
+    if (leavesDisplay(event)) {
+      event.preventDefault();
+      firstButton()?.focus();
+      return;
+    }
+    if (!takesKeys()) {
+      if (event.code === 'Enter' && !again.hidden) {
+        event.preventDefault();
+        again.click();
+      }
       return;
     }
     if (modifierCodes.has(event.code)) return;
@@ -99,28 +201,77 @@
     // a letter do not reach the browser while the display has the focus
     // (where the browser lets a page keep them).
     event.preventDefault();
-    keys.push({
+    queueKey({
       code: event.code, key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey,
       alt: event.altKey, altGraph: event.getModifierState('AltGraph'),
       numLock: event.getModifierState('NumLock'),
     });
-    wake();
-  });
+  }
+  canvas.addEventListener('keydown', onDisplayKey);
 
-  // Browsers give keys and sound to a page only after the visitor has
-  // turned to it, so the note stays until the display has the focus.
-  function showNote() { note.hidden = document.activeElement === canvas; }
-  canvas.addEventListener('focus', () => { showNote(); startAudio(); });
-  canvas.addEventListener('blur', showNote);
-  canvas.addEventListener('pointerdown', () => { canvas.focus(); startAudio(); });
+  // A key typed while nothing on the page has the focus is the display's,
+  // the first one included.
   document.addEventListener('keydown', (event) => {
-    if (document.activeElement === canvas || event.target instanceof HTMLButtonElement ||
-        event.target instanceof HTMLAnchorElement) return;
-    event.preventDefault();
+    if (event.target !== document.body && event.target !== document.documentElement) return;
     canvas.focus();
+    onDisplayKey(event);
   });
 
-  // ---- full screen
+  // Browsers give keys and sound to a page only after the visitor has turned
+  // to it: the note says so only while the program waits for typing and
+  // the keyboard is with another window.
+  function showNote() {
+    note.hidden = !(starfield.state === 'running' && starfield.mode === 'text' &&
+                    !document.hasFocus());
+  }
+  window.addEventListener('focus', showNote);
+  window.addEventListener('blur', showNote);
+  canvas.addEventListener('focus', startAudio);
+  canvas.addEventListener('pointerdown', (event) => {
+    canvas.focus();
+    startAudio();
+    // A tap ends the animation as a key does (the space bar's).
+    if (event.pointerType !== 'mouse' && starfield.mode === 'graphics' && takesKeys()) {
+      event.preventDefault();
+      queueKey({ code: 'Space', key: ' ' });
+    }
+    if (event.pointerType === 'touch') showKeypad(true);
+  });
+
+  // ---- the keypad: the PC's keys for a touch screen, through the same key
+  // table as a keyboard's
+
+  function keypadKey(button) {
+    const code = button.dataset.code;
+    return { code, key: button.dataset.key || code, ctrl: button.dataset.ctrl === '1' };
+  }
+  for (const button of keypad.querySelectorAll('button')) {
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();  // the display keeps the focus
+      startAudio();
+      if (takesKeys()) queueKey(keypadKey(button));
+    });
+    // From a keyboard or a screen reader, a button is clicked, not pressed.
+    button.addEventListener('click', (event) => {
+      if (event.detail === 0 && takesKeys()) queueKey(keypadKey(button));
+    });
+  }
+  function showKeypad(shown) {
+    if (keypad.hidden !== !shown) {
+      keypad.hidden = !shown;
+      document.body.classList.toggle('with-keypad', shown);
+      keypadButton.setAttribute('aria-pressed', String(shown));
+    }
+  }
+  keypadButton.addEventListener('click', () => showKeypad(keypad.hidden));
+  if (window.matchMedia('(pointer: coarse)').matches) showKeypad(true);
+
+  // ---- help and full screen
+
+  helpButton.addEventListener('click', () => {
+    help.hidden = !help.hidden;
+    helpButton.setAttribute('aria-expanded', String(!help.hidden));
+  });
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
@@ -129,13 +280,25 @@
   }
   fullscreenButton.addEventListener('click', toggleFullscreen);
 
+  // ---- the text screen for screen readers: a line a row, only the rows
+  // that change announced
+
+  function showTextForReaders(text) {
+    const rows = text.replace(/\n$/, '').split('\n');
+    while (lines.children.length < rows.length) lines.append(document.createElement('div'));
+    rows.forEach((row, i) => {
+      const line = lines.children[i];
+      if (line.textContent !== row) line.textContent = row;
+    });
+    for (let i = rows.length; i < lines.children.length; ++i) lines.children[i].textContent = '';
+  }
+
   // ---- the beep: the timer's square wave of 1,193,182/1331 Hz for 31/64 s
 
-  const mute = address.has('mute');
   let audio = null;
   let beepsEndAt = 0;
   function startAudio() {
-    if (mute) return;
+    if (starfield.mute) return;
     try {
       if (!audio) audio = new AudioContext();
       if (audio.state === 'suspended') audio.resume();
@@ -144,7 +307,7 @@
     }
   }
   function beep() {
-    if (mute || !audio) return;
+    if (starfield.mute || !audio) return;
     const oscillator = audio.createOscillator();
     const gain = audio.createGain();
     oscillator.type = 'square';
@@ -165,6 +328,7 @@
     again.hidden = true;
     save.hidden = true;
     message.hidden = true;
+    keys.length = 0;  // a new run starts with an empty keyboard
     canvas.focus();
     if (runAgainWaiter) {
       const resolve = runAgainWaiter;
@@ -172,6 +336,11 @@
       resolve();
     }
   });
+
+  function showMessage(text) {
+    message.textContent = text;
+    message.hidden = false;
+  }
 
   // ---- what the module calls (src/host/web)
 
@@ -182,6 +351,15 @@
       return new Promise((resolve) => {
         const timer = setTimeout(() => { inputWaiter = null; resolve(); }, ms);
         inputWaiter = () => { clearTimeout(timer); resolve(); };
+      });
+    },
+    afterRefresh() {
+      return new Promise((resolve) => {
+        let done = false;
+        const go = () => { if (!done) { done = true; resolve(); } };
+        // After the refresh's drawing, not inside it.
+        requestAnimationFrame(() => { starfield.timing.refreshes += 1; setTimeout(go, 0); });
+        setTimeout(go, 100);
       });
     },
     present(pixels, width, height, aspectWidth, aspectHeight, graphics) {
@@ -195,7 +373,14 @@
       }
       frameContext.putImageData(new ImageData(pixels, width, height), 0, 0);
       aspect = [aspectWidth, aspectHeight];
-      starfield.mode = graphics ? 'graphics' : 'text';
+      const mode = graphics ? 'graphics' : 'text';
+      if (mode !== starfield.mode) {
+        starfield.mode = mode;
+        animationNote.textContent = graphics
+          ? 'Stars stream from the centre of the screen towards its edges. A key or a tap ends it.'
+          : '';
+        showNote();
+      }
       draw();
     },
     frameTiming(frames, programMs, presentMs) {
@@ -207,27 +392,38 @@
       t.programMs = programMs;
       t.presentMs = presentMs;
       starfield.frames = frames;
-      const due = frameWaiters.filter((w) => w.n <= frames);
-      frameWaiters = frameWaiters.filter((w) => w.n > frames);
-      for (const w of due) w.resolve(frames);
+      if (settleFrameWaiters(frames)) frameJustAwaited = true;
     },
-    textScreen(text) { starfield.text = text; },
+    // Whether a whenFrame promise was kept at the frame just shown, so that
+    // the program lets it run before it goes on.
+    frameAwaited() {
+      const awaited = frameJustAwaited;
+      frameJustAwaited = false;
+      return awaited ? 1 : 0;
+    },
+    textScreen(text, cursorRow, cursorColumn) {
+      starfield.text = text;
+      starfield.cursor = { row: cursorRow, column: cursorColumn };
+      if (starfield.mode !== 'graphics') showTextForReaders(text);
+      if (starfield.layout?.zoomed) draw();
+    },
+    setMute(mute) { starfield.mute = mute; },
     beep,
-    offerScreenshot(indices, png) {
-      starfield.screenshot = indices;
-      starfield.screenshotPng = png;
+    async offerScreenshot(indices, palette) {
+      const png = await StarfieldPng.indexedPng(indices, palette);
       if (save.href) URL.revokeObjectURL(save.href);
-      save.href = URL.createObjectURL(new Blob([starfield.screenshotPng], { type: 'image/png' }));
+      save.href = URL.createObjectURL(new Blob([png], { type: 'image/png' }));
+      starfield.screenshotPng = png;
+      starfield.screenshot = indices;  // last: scripts wait for it
       save.hidden = false;
     },
-    note(text) {
-      message.textContent = text;
-      message.hidden = false;
-    },
+    note: showMessage,
     ended(status) {
       starfield.state = 'ended';
       starfield.status = status;
+      settleFrameWaiters(Infinity);
       again.hidden = false;
+      showNote();
     },
     waitForRunAgain() {
       return new Promise((resolve) => {
@@ -245,18 +441,39 @@
     optionError(text) {
       starfield.state = 'ended';
       starfield.status = 2;
-      message.textContent = text;
-      message.hidden = false;
+      settleFrameWaiters(Infinity);
+      showMessage(text);
+      showNote();
     },
   };
 
-  // ---- the options, from the address as the launcher takes them
+  // ---- loading, and saying so when it fails
 
-  const args = [];
-  if (address.has('keys')) args.push('--keys=' + address.get('keys'));
-  if (address.has('frames')) args.push('--frames=' + address.get('frames'));
-  if (address.has('fps')) args.push('--fps=' + address.get('fps'));
-  if (address.has('screenshot')) args.push('--screenshot=starfield.png');
-  window.Module = { arguments: args, canvas, print() {}, printErr: console.warn.bind(console) };
+  function loadFailed(what) {
+    if (starfield.state === 'ended') return;
+    starfield.state = 'ended';
+    starfield.status = null;
+    settleFrameWaiters(Infinity);
+    showMessage(`starfield: the program could not be loaded (${what}); reload the page to try again`);
+    showNote();
+  }
+
+  // The options, from the address: the module turns them into the
+  // launcher's command line and says what is wrong with them.
+  const args = [...new URLSearchParams(location.search)].map(([name, value]) => `${name}=${value}`);
+  window.Module = {
+    arguments: args, canvas, print() {}, printErr: console.warn.bind(console),
+    onAbort(what) { loadFailed(String(what || 'starfield.wasm').replace(/^abort\(|\)$/g, '')); },
+  };
+  const script = document.createElement('script');
+  script.src = 'starfield.js';
+  script.onerror = () => loadFailed('starfield.js did not arrive');
+  document.body.append(script);
+
+  // Installed as an app and offline: the service worker keeps the page's files.
+  if ('serviceWorker' in navigator && window.isSecureContext)
+    navigator.serviceWorker.register('service-worker.js').catch((e) => console.warn(e));
+
+  canvas.focus();
   showNote();
 })();

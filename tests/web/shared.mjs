@@ -1,0 +1,133 @@
+// What both browsers' tests read: PNG files, and the picture on the canvas.
+import { inflateSync } from 'node:zlib';
+
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xFFFFFFFF;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
+  return (c ^ 0xFFFFFFFF) >>> 0;
+}
+
+// An 8-bit indexed PNG as its palette (RGB triples) and its indices.
+export function decodeIndexedPng(bytes) {
+  let offset = 8, width = 0, height = 0, palette = null;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (crc32(bytes.subarray(offset + 4, offset + 8 + length)) !== bytes.readUInt32BE(offset + 8 + length))
+      throw new Error(`the ${type} chunk's CRC is wrong`);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 3) throw new Error('not an 8-bit indexed PNG');
+    } else if (type === 'PLTE') palette = Buffer.from(body);
+    else if (type === 'IDAT') data.push(body);
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const indices = new Uint8Array(width * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (width + 1)];
+    for (let x = 0; x < width; ++x) {
+      const v = raw[y * (width + 1) + 1 + x];
+      const left = x > 0 ? indices[y * width + x - 1] : 0;
+      const up = y > 0 ? indices[(y - 1) * width + x] : 0;
+      const upLeft = x > 0 && y > 0 ? indices[(y - 1) * width + x - 1] : 0;
+      let predictor = 0;
+      if (filter === 1) predictor = left;
+      else if (filter === 2) predictor = up;
+      else if (filter === 3) predictor = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        predictor = a <= b && a <= c ? left : b <= c ? up : upLeft;
+      }
+      indices[y * width + x] = (v + predictor) & 0xFF;
+    }
+  }
+  return { width, height, palette, indices };
+}
+
+// An 8-bit RGB or RGBA PNG (a screenshot) with its pixels' RGB.
+export function decodeRgbPng(bytes) {
+  let offset = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('not an 8-bit RGB(A) PNG');
+    } else if (type === 'IDAT') data.push(body);
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const out = new Uint8Array(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let i = 0; i < stride; ++i) {
+      const v = raw[y * (stride + 1) + 1 + i];
+      const left = i >= channels ? out[y * stride + i - channels] : 0;
+      const up = y > 0 ? out[(y - 1) * stride + i] : 0;
+      const upLeft = i >= channels && y > 0 ? out[(y - 1) * stride + i - channels] : 0;
+      let predictor = 0;
+      if (filter === 1) predictor = left;
+      else if (filter === 2) predictor = up;
+      else if (filter === 3) predictor = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        predictor = a <= b && a <= c ? left : b <= c ? up : upLeft;
+      }
+      out[y * stride + i] = (v + predictor) & 0xFF;
+    }
+  }
+  return { width, height, pixel: (x, y) => out.subarray((y * width + x) * channels, (y * width + x) * channels + 3) };
+}
+
+export function sameBytes(a, b) {
+  return a.length === b.length && a.every((v, i) => v === b[i]);
+}
+
+// An expression for the page: kept right after frame n is shown, with the
+// canvas's colour at the centre of each of the picture's scaled pixels
+// (base64 RGB), the frame, the mode and the layout.
+export function pictureAtFrame(n) {
+  return `starfield.whenFrame(${n}).then(() => {
+    const canvas = document.getElementById('display');
+    const l = starfield.layout;
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const rgb = new Uint8Array(320 * 200 * 3);
+    for (let y = 0; y < 200; ++y)
+      for (let x = 0; x < 320; ++x) {
+        const cx = Math.floor(l.x + (x + 0.5) * l.width / 320);
+        const cy = Math.floor(l.y + (y + 0.5) * l.height / 200);
+        const i = (cy * canvas.width + cx) * 4, o = (y * 320 + x) * 3;
+        rgb[o] = data[i]; rgb[o + 1] = data[i + 1]; rgb[o + 2] = data[i + 2];
+      }
+    let s = '';
+    for (const b of rgb) s += String.fromCharCode(b);
+    return { frames: starfield.frames, mode: starfield.mode, layout: l, rgb: btoa(s) };
+  })`;
+}
+
+// How many of the 64,000 pixels differ from the native picture's colours.
+export function wrongPixels(rgb, expected) {
+  let wrong = 0;
+  for (let i = 0; i < 64000; ++i) {
+    const p = expected.indices[i] * 3;
+    if (rgb[i * 3] !== expected.palette[p] || rgb[i * 3 + 1] !== expected.palette[p + 1] ||
+        rgb[i * 3 + 2] !== expected.palette[p + 2]) ++wrong;
+  }
+  return wrong;
+}
