@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
         return launcher::exit_status::badOption;
     }
     const launcher::Options& options = *parsed;
-    const host::LoopSettings settings{options.frames, options.rate.forDisplay()};
+    const host::LoopSettings settings{options.frames, options.rate.forDisplay(),
+                                      options.rate.follow()};
     const host::SteadyClock clock;
 
     for (;;) {

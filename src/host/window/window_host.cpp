@@ -56,12 +56,22 @@ class WindowHost final : public Screen, public RunEnd {
         if (presenter_ && presenter_->presentDue(pacing)) show(pc.vga, Redraw::always);
     }
     void waitForFrame(pc::Pc&, const FrameDue& due) override {
+        // Each present waits for a refresh: the frame stays on show for its
+        // refreshes, and the next one comes with the refresh after them.
+        if (due.pacing == Pacing::byRefresh && presenter_ && !hidden_)
+            for (int i = 1; i < due.refreshes; ++i) presenter_->repeat();
         if (due.deadline) std::this_thread::sleep_until(*due.deadline);
     }
     void pump(pc::Pc& pc) override;
     void idle(pc::Pc& pc) override {
         show(pc.vga, Redraw::ifChanged);
         sleepUntilInput();
+    }
+    // A hidden window's presents may wait for nothing, or for ever: it goes
+    // by the clock, drawing nothing.
+    std::optional<double> refreshRate() const override {
+        if (!presenter_ || hidden_ || lost_ != DisplayLoss::none) return std::nullopt;
+        return presenter_->refreshRate();
     }
     bool inputEnded() const override { return false; }
     // Also once the window is closed: the run-time then sees that the user
@@ -83,6 +93,7 @@ class WindowHost final : public Screen, public RunEnd {
     void checkConnection();
     void sleepUntilInput();
     void show(const pc::Vga& vga, Redraw redraw);
+    void followDisplay();
     double seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
     ProblemReport report_;
@@ -103,6 +114,7 @@ class WindowHost final : public Screen, public RunEnd {
     std::string displayName_;
 
     bool quit_ = false;
+    bool hidden_ = false;  // minimised or hidden: nothing is drawn
     KeyTranslator keys_;
     PointerHider pointer_;
     Beeper beeper_;
@@ -162,13 +174,8 @@ Result<void> WindowHost::openQuietly() {
     Result<ChosenRenderer> chosen =
         chooseRenderer(window_, [&] { return makeWindow(width, height); });
     if (!chosen) return failure(chosen.error());
-    Clock::duration refreshPeriod{};
-    SDL_DisplayMode mode{};
-    if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0)
-        refreshPeriod = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(1.0 / mode.refresh_rate));
-    presenter_.emplace(std::move(chosen->renderer), chosen->scaling, aspect_, refreshPeriod,
-                       report_);
+    presenter_.emplace(std::move(chosen->renderer), chosen->scaling, aspect_, 0, report_);
+    followDisplay();
     SDL_SetWindowMinimumSize(window_.get(), kUnitWidth / 2, kUnitHeightSquare / 2);
     xConnection_ = x11SocketOf(window_.get());
     watchX11(window_.get());
@@ -264,8 +271,19 @@ void WindowHost::sleepUntilInput() {
     }
 }
 
+// The refresh of the display the window is on, which changes when the
+// window is moved to another monitor or the monitor's mode changes.
+void WindowHost::followDisplay() {
+    SDL_DisplayMode mode{};
+    const int index = SDL_GetWindowDisplayIndex(window_.get());
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) mode.refresh_rate = 0;
+    presenter_->setRefreshRate(mode.refresh_rate);
+}
+
 void WindowHost::show(const pc::Vga& vga, Redraw redraw) {
     if (!presenter_ || lost_ != DisplayLoss::none) return;
+    // A screenshot still draws: it is what the window would show.
+    if (hidden_ && !presenter_->screenshotWanted()) return;
     if (!presenter_->show(vga, blinkPhaseAt(seconds()), redraw)) return;
     if (vga.isTextMode())
         if (std::string text = finalScreenText(vga); !text.empty()) lastText_ = std::move(text);
@@ -301,8 +319,31 @@ void WindowHost::handle(const SDL_Event& event, pc::Pc& pc) {
             quit_ = true;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    quit_ = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    hidden_ = true;
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    hidden_ = false;
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    followDisplay();
+                    break;
+                default:
+                    break;
+            }
             presenter_->invalidate();  // exposed, resized, moved to another screen: draw anew
+            break;
+        case SDL_DISPLAYEVENT:
+            followDisplay();
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
