@@ -1,9 +1,9 @@
 #include "host/frame_loop.hpp"
 
+#include <cmath>
+
 #include "pc/key_table.hpp"
 #include "pc/pc.hpp"
-
-#include <cmath>
 
 namespace host {
 
@@ -44,9 +44,8 @@ FrameLoop::FrameLoop(Screen& screen, const LoopSettings& settings, const Clock& 
 void FrameLoop::frameDone(pc::Pc& pc) {
     for (FrameObserver* observer : observers_) observer->frameDrawn(pc.vga);
     ++frames_;
-    const std::optional<double> refresh = settings_.follow == FollowRefresh::whereKnown
-                                              ? screen_.refreshRate()
-                                              : std::nullopt;
+    const std::optional<double> refresh =
+        settings_.follow == FollowRefresh::whereKnown ? screen_.refreshRate() : std::nullopt;
     if (refresh && *refresh > 0) {
         // The display's refresh is the clock: presenting waits for it.
         refreshes_ = refreshesPerFrame(*refresh);

@@ -39,10 +39,14 @@ key ends the animation. The options choose only how the PC is presented.
   --display=auto|window|terminal|none
                          where to show it (default auto: a window in a
                          graphical session, else the terminal, else none)
-  --fps=N|max            frames per second of the animation (default )" +
-           std::to_string(host::kDefaultFramesPerSecond) + R"();
-                         max runs unpaced. Headless runs are unpaced unless
-                         --fps is given
+  --fps=N|max            frames per second of the animation; by default one
+                         frame every k refreshes where showing a frame waits
+                         for the display's (k bringing the rate nearest )" +
+           std::to_string(host::kDefaultFramesPerSecond) + R"(:
+                         60 Hz gives 60, 144 Hz 72), else )" +
+           std::to_string(host::kDefaultFramesPerSecond) + R"(; max runs
+                         unpaced. Headless runs are unpaced unless --fps is
+                         given
   --keys=TEXT            type TEXT ahead into the keyboard; standard input is
                          then not read. Escapes: \r Enter, \e Esc, \t Tab,
                          \b Backspace, \\ backslash, \{ brace, \xNN the key

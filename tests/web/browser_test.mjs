@@ -160,7 +160,7 @@ try {
 
   const timing = await page.evaluate('starfield.timing');
   const rate = ((timing.frames - 1) * 1000) / (timing.lastFrameAt - timing.firstFrameAt);
-  check(rate < 72, `the animation is paced at 70 frames a second (${rate.toFixed(1)} measured)`);
+  check(rate < 72, `the animation is paced, at most 70 frames a second (${rate.toFixed(1)} measured, in step with the display)`);
   const webProgram = timing.programMs / (timing.frames - 1), webPresent = timing.presentMs / timing.frames;
   const nativeFrame = (env) => (nativeSeconds(1050, env) - nativeSeconds(50, env)).toFixed(2);
   console.log(`frame cost at 1760 stars: page ${webProgram.toFixed(2)} ms of program and ` +
@@ -205,7 +205,32 @@ try {
   check(await second.evaluate(`starfield.text.split('\\n')[0] === 'Tervana starfield by Mossbell!' && starfield.mode === 'text'`),
         'a key during the animation ends it with the closing line in text mode');
 
-  for (const p of [page, second]) check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
+  // ---- ten seconds of 1760 stars in step with the display: every refresh
+  // shows exactly one new frame, and no frame is drawn without being shown
+  const paced = await browser.newPage();
+  await paced.goto(`${base}?keys=1760%5Cr`);
+  await paced.waitFor(`starfield.frames >= 30 && starfield.refreshRate > 0`, 'the animation');
+  const counted = await paced.evaluate(`new Promise((resolve) => {
+    const r = starfield.refreshes;
+    r.none = r.one = r.more = 0;
+    const framesBefore = starfield.frames, start = performance.now();
+    const look = () => {
+      if (performance.now() - start < 10000) return requestAnimationFrame(look);
+      resolve({ ...starfield.refreshes, frames: starfield.frames - framesBefore,
+                seconds: (performance.now() - start) / 1000, hz: starfield.refreshRate });
+    };
+    look();
+  })`);
+  // Headless chromium refreshes 60 times a second, where a frame is one refresh.
+  check(counted.hz < 93 && counted.none === 0 && counted.more === 0 && counted.one >= 9 * counted.hz &&
+        Math.abs(counted.frames - counted.one) <= 1,
+        `over ${counted.seconds.toFixed(1)} s at ${counted.hz.toFixed(1)} Hz each refresh showed one new frame ` +
+        `(${counted.one} refreshes with one, ${counted.none} with none, ${counted.more} with more; ${counted.frames} frames)`);
+  await paced.click(600, 300);
+  await paced.type('x');
+  await paced.waitFor(`starfield.state === 'ended'`, 'the end after a key');
+
+  for (const p of [page, second, paced]) check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
 } finally {
   await browser.close();
   server.close();

@@ -36,6 +36,13 @@ EM_JS(void, starfield_present,
           StarfieldPage.present(pixels, width, height, aspectWidth, aspectHeight, graphics);
       });
 
+// The display's refreshes a second, 0 while unknown or hidden.
+EM_JS(double, starfield_refresh_rate, (), { return StarfieldPage.refreshRate(); });
+
+// Resolves with the n-th display refresh from now.
+EM_ASYNC_JS(void, starfield_wait_for_refreshes, (int n),
+            { await StarfieldPage.waitForRefreshes(n); });
+
 EM_JS(void, starfield_text_screen, (const char* utf8),
       { StarfieldPage.textScreen(UTF8ToString(utf8)); });
 
@@ -97,8 +104,18 @@ void WebScreen::present(pc::Pc& pc, Pacing) {
     starfield_frame_timing(static_cast<int>(frames_), programMs_, presentMs_);
 }
 
+std::optional<double> WebScreen::refreshRate() const {
+    const double hz = starfield_refresh_rate();
+    return hz > 0 ? std::optional<double>(hz) : std::nullopt;
+}
+
 void WebScreen::waitForFrame(pc::Pc&, const FrameDue& due) {
-    if (due.pacing == Pacing::unpaced) {
+    if (due.pacing == Pacing::byRefresh) {
+        // The frame just drawn is shown with the coming refresh; the next
+        // is drawn as the refresh after its last one begins.
+        starfield_wait_for_refreshes(due.refreshes);
+        lastYield_ = emscripten_get_now();
+    } else if (due.pacing == Pacing::unpaced) {
         // Unpaced, but the page still gets its event loop now and then.
         if (emscripten_get_now() - lastYield_ >= 16) {
             emscripten_sleep(0);

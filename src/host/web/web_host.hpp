@@ -27,6 +27,7 @@ class WebScreen final : public Screen {
     void pump(pc::Pc& pc) override;
     void idle(pc::Pc& pc) override;
     bool inputEnded() const override { return false; }
+    std::optional<double> refreshRate() const override;
 
     // After the run: the last screen stays on the page, and the snapshot's
     // picture is offered when one was asked for.

@@ -27,7 +27,10 @@ void Presenter::ComposedFrom::take(const pc::Vga& now, BlinkPhase nowBlink) {
 
 Presenter::Presenter(RendererHandle renderer, Scaling scaling, Aspect aspect, int refreshHz,
                      ProblemReport report)
-    : renderer_(std::move(renderer)), scaling_(scaling), aspect_(aspect), report_(std::move(report)) {
+    : renderer_(std::move(renderer)),
+      scaling_(scaling),
+      aspect_(aspect),
+      report_(std::move(report)) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_.get(), &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;

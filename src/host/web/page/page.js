@@ -24,6 +24,11 @@
     screenshot: null,       // Uint8Array of the 64,000 palette indices
     screenshotPng: null,    // the PNG file's bytes
     layout: null,           // where the display is drawn on the canvas
+    // Each display refresh (animation frame of the page) while frames of
+    // the animation are shown: how many refreshes came with no new frame,
+    // with one, and with more than one (frames drawn and never shown).
+    refreshes: { none: 0, one: 0, more: 0 },
+    refreshRate: 0,         // the display's, as measured; 0 until known
     timing: { frames: 0, programMs: 0, presentMs: 0, firstFrameAt: null, lastFrameAt: null },
     // A promise that is kept right after frame n of this run is shown,
     // before the program goes on.
@@ -70,6 +75,58 @@
                          frameWidth: frameCanvas.width, frameHeight: frameCanvas.height };
   }
   new ResizeObserver(draw).observe(canvas);
+
+  // ---- the display's refresh, which paces the animation
+
+  // Presenting waits for the refresh: each animation frame of the page
+  // ends with the canvas shown. The rate is measured, the median of the
+  // last intervals, so a window moved to another monitor is followed.
+  // A frame drawn in a refresh's turn (its animation-frame callbacks and
+  // what they set going) is shown with that refresh; one drawn elsewhere
+  // with the next. The turn ends with a message, which comes after the paint.
+  const intervals = [];
+  let lastRefreshAt = null;
+  let inRefreshTurn = false;
+  let lastFrameInTurn = true;
+  let forThisPaint = 0, forNextPaint = 0;
+  let animating = false;  // the last turn had the animation waiting on it
+  let refreshWaiter = null;
+  const turnEnd = new MessageChannel();
+  turnEnd.port1.onmessage = () => { inRefreshTurn = false; };
+  function onRefresh(at) {
+    if (lastRefreshAt !== null) {
+      intervals.push(at - lastRefreshAt);
+      if (intervals.length > 31) intervals.shift();
+    }
+    lastRefreshAt = at;
+    if (intervals.length >= 15 && !document.hidden) {
+      const sorted = [...intervals].sort((a, b) => a - b);
+      starfield.refreshRate = 1000 / sorted[sorted.length >> 1];
+    }
+    if (forThisPaint > 0 || animating) {
+      const r = starfield.refreshes;
+      if (forThisPaint === 0) r.none += 1;
+      else if (forThisPaint === 1) r.one += 1;
+      else r.more += 1;
+    }
+    forThisPaint = forNextPaint;
+    forNextPaint = 0;
+    animating = refreshWaiter !== null;
+    inRefreshTurn = true;
+    turnEnd.port2.postMessage(0);
+    if (refreshWaiter && --refreshWaiter.left <= 0) refreshWaiter.resolve();
+    requestAnimationFrame(onRefresh);
+  }
+  requestAnimationFrame(onRefresh);
+  document.addEventListener('visibilitychange', () => {
+    // A hidden page gets no refreshes; the program goes by its clock.
+    if (document.hidden) {
+      starfield.refreshRate = 0;
+      intervals.length = 0;
+      lastRefreshAt = null;
+      if (refreshWaiter) refreshWaiter.resolve();
+    }
+  });
 
   // ---- the keyboard
 
@@ -177,6 +234,16 @@
 
   window.StarfieldPage = {
     takeKey() { return keys.shift(); },
+    refreshRate() { return document.hidden ? 0 : starfield.refreshRate; },
+    // Resolves at the start of the n-th refresh from now, where the next
+    // frame is drawn so that it is shown with that refresh. Never later
+    // than a quarter of a second: a page that gets no refreshes goes on.
+    waitForRefreshes(n) {
+      return new Promise((resolve) => {
+        const timer = setTimeout(() => refreshWaiter && refreshWaiter.resolve(), 250);
+        refreshWaiter = { left: lastFrameInTurn ? n : n + 1, resolve: () => { clearTimeout(timer); refreshWaiter = null; resolve(); } };
+      });
+    },
     waitForInput(ms) {
       if (keys.length) return Promise.resolve();
       return new Promise((resolve) => {
@@ -207,6 +274,9 @@
       t.programMs = programMs;
       t.presentMs = presentMs;
       starfield.frames = frames;
+      lastFrameInTurn = inRefreshTurn;
+      if (inRefreshTurn) forThisPaint += 1;
+      else forNextPaint += 1;
       const due = frameWaiters.filter((w) => w.n <= frames);
       frameWaiters = frameWaiters.filter((w) => w.n > frames);
       for (const w of due) w.resolve(frames);
