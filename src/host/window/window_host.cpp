@@ -94,6 +94,7 @@ class WindowHost final : public Screen, public RunEnd {
     void sleepUntilInput();
     void show(const pc::Vga& vga, Redraw redraw);
     void followDisplay();
+    void fitFrame();
     double seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
     ProblemReport report_;
@@ -115,6 +116,9 @@ class WindowHost final : public Screen, public RunEnd {
 
     bool quit_ = false;
     bool hidden_ = false;  // minimised or hidden: nothing is drawn
+    SDL_Rect usable_{};    // the desktop's usable area when the window opened
+    int shownScale_ = 1;
+    bool frameFitted_ = false;
     KeyTranslator keys_;
     PointerHider pointer_;
     Beeper beeper_;
@@ -188,7 +192,38 @@ Result<void> WindowHost::openQuietly() {
     pointer_.start(fullscreen_);
     presenter_->showBlack();
     SDL_ShowWindow(window_.get());
+    usable_ = usable;
+    shownScale_ = scale.scale;
     return {};
+}
+
+// The window manager's frame is known only some time after the window is
+// shown: a window whose title bar would stand off the screen is then made
+// smaller, once.
+void WindowHost::fitFrame() {
+    if (frameFitted_ || fullscreen_ || usable_.w <= 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool known = SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0 &&
+                       top + left + bottom + right > 0;
+    if (!known) {
+        frameFitted_ = seconds() > 2;  // a window manager that draws no frame
+        return;
+    }
+    frameFitted_ = true;
+    const int unitHeight = aspect_ == Aspect::square ? kUnitHeightSquare : kUnitHeight43;
+    // Only the title bar and the bottom edge count: a frame's sides a pixel
+    // past the screen's edges hide nothing a person misses.
+    const WindowScale framed =
+        windowScale(shownScale_, usable_.w, usable_.h - top - bottom, kUnitWidth, unitHeight);
+    if (framed.scale >= shownScale_) return;
+    SDL_SetWindowSize(window_.get(), kUnitWidth * framed.scale, unitHeight * framed.scale);
+    SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (scale_ > 0)
+        report_(failure(
+            "--scale=" + std::to_string(scale_) + " does not fit the screen (" +
+            std::to_string(usable_.w) + "x" + std::to_string(usable_.h) +
+            " usable, less the window's frame); using --scale=" + std::to_string(framed.scale)));
+    shownScale_ = framed.scale;
 }
 
 void WindowHost::close() {
@@ -220,6 +255,7 @@ void WindowHost::pump(pc::Pc& pc) {
     keys_.endOfBatch(pc.keyboard);
     checkConnection();
     if (lost_ != DisplayLoss::none) return;
+    fitFrame();
     beeper_.ring(bells_.take(pc.vga, Clock::now()));
     beeper_.settle();
     pointer_.update(fullscreen_);
