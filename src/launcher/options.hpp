@@ -52,6 +52,7 @@ struct Options {
     bool fullscreen = false;
     bool mute = false;
     host::window::Aspect aspect = host::window::Aspect::fourThree;
+    host::Look look = host::Look::sharp;
     host::terminal::TerminalGraphics terminalGraphics = host::terminal::TerminalGraphics::automatic;
     bool help = false;
     bool version = false;

@@ -25,11 +25,12 @@ void Presenter::ComposedFrom::take(const pc::Vga& now, BlinkPhase nowBlink) {
     valid = true;
 }
 
-Presenter::Presenter(RendererHandle renderer, Scaling scaling, Aspect aspect, int refreshHz,
-                     ProblemReport report)
+Presenter::Presenter(RendererHandle renderer, Scaling scaling, Aspect aspect, Look look,
+                     int refreshHz, ProblemReport report)
     : renderer_(std::move(renderer)),
       scaling_(scaling),
       aspect_(aspect),
+      look_(look),
       report_(std::move(report)) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_.get(), &info);
@@ -143,6 +144,21 @@ SDL_Texture* Presenter::shownTexture(const Layout& layout) {
     return stepTexture_.get();
 }
 
+// The monitor's look, drawn by the processor at the shown size, so that
+// every renderer (and the page) shows the same pixels.
+SDL_Texture* Presenter::monitorTexture(const Layout& layout) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!ensureTexture(stepTexture_, stepTextureWidth_, stepTextureHeight_, layout.shown.width,
+                       layout.shown.height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest) ||
+        SDL_LockTexture(stepTexture_.get(), nullptr, &pixels, &pitch) != 0)
+        return nullptr;
+    monitor_.draw(frame_, layout.shown.width, layout.shown.height,
+                  static_cast<std::uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(stepTexture_.get());
+    return stepTexture_.get();
+}
+
 bool Presenter::show(const pc::Vga& vga, BlinkPhase blink, Redraw redraw) {
     const bool anew = redraw == Redraw::always || dirty_ || screenshotWanted_;
     if (!anew && composedFrom_.same(vga, blink)) return false;
@@ -157,14 +173,22 @@ bool Presenter::show(const pc::Vga& vga, BlinkPhase blink, Redraw redraw) {
         layoutFor(outputWidth, outputHeight, frame_.width, frame_.height,
                   square ? frame_.squareWidth : 4, square ? frame_.squareHeight : 3);
     const SDL_Rect shown{layout.shown.x, layout.shown.y, layout.shown.width, layout.shown.height};
-    if (dirty_ || screenshotWanted_ || !showChangedRows(layout)) {
+    const bool monitor = look_ == Look::crt && CrtLook::fits(layout.shown.height);
+    if (look_ == Look::crt && !monitor && !lookFellBack_) {
+        lookFellBack_ = true;
+        report_(failure("the window's picture is " + std::to_string(layout.shown.height) +
+                        " pixels high, too few for the lines of --look=crt (" +
+                        std::to_string(CrtLook::kLeastHeight) + "); drawing sharp pixels"));
+    }
+    // The monitor's look is drawn whole: its glow reaches past the rows that changed.
+    if (dirty_ || screenshotWanted_ || monitor || !showChangedRows(layout)) {
         // The bars beside the picture, if there are any.
         shownWithBars_ = layout.shown.width != outputWidth || layout.shown.height != outputHeight;
         if (shownWithBars_) {
             SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
             SDL_RenderClear(renderer_.get());
         }
-        shownTexture_ = shownTexture(layout);
+        shownTexture_ = monitor ? monitorTexture(layout) : shownTexture(layout);
         shownRect_ = shown;
         if (shownTexture_) SDL_RenderCopy(renderer_.get(), shownTexture_, nullptr, &shown);
     }

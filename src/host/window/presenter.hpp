@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "host/crt_look.hpp"
 #include "host/display_frame.hpp"
 #include "host/result.hpp"
 #include "host/screen.hpp"
@@ -32,7 +33,7 @@ class Presenter {
     using ProblemReport = std::function<void(const Error&)>;
 
     // `refreshHz` is the display's, zero when unknown.
-    Presenter(RendererHandle renderer, Scaling scaling, Aspect aspect, int refreshHz,
+    Presenter(RendererHandle renderer, Scaling scaling, Aspect aspect, Look look, int refreshHz,
               ProblemReport report);
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
@@ -63,6 +64,7 @@ class Presenter {
 
   private:
     SDL_Texture* shownTexture(const Layout& layout);
+    SDL_Texture* monitorTexture(const Layout& layout);
     bool showChangedRows(const Layout& layout);
     bool ensureTexture(TextureHandle& texture, int& width, int& height, int wantWidth,
                        int wantHeight, int access, SDL_ScaleMode mode);
@@ -89,6 +91,8 @@ class Presenter {
     int stepTextureWidth_ = 0, stepTextureHeight_ = 0;
     Scaling scaling_;
     Aspect aspect_;
+    Look look_;
+    bool lookFellBack_ = false;  // said once that the window is too small for it
     bool vsync_ = false;
     int refreshHz_ = 0;
     WallClock::duration refreshPeriod_;
@@ -104,6 +108,7 @@ class Presenter {
     ProblemReport report_;
 
     SharpScaler scaler_;
+    CrtLook monitor_;
     Frame frame_, shownFrame_;
     Layout shownLayout_;
     ComposedFrom composedFrom_;

@@ -45,6 +45,7 @@ class WindowHost final : public Screen, public RunEnd {
           aspect_(window.aspect),
           scale_(window.scale),
           fullscreen_(window.fullscreen),
+          look_(window.look),
           start_(Clock::now()),
           beeper_(window.mute) {}
 
@@ -102,6 +103,7 @@ class WindowHost final : public Screen, public RunEnd {
     Aspect aspect_;
     int scale_;
     bool fullscreen_;
+    Look look_;
     Clock::time_point start_;
 
     // In the order they are made; they go in the opposite one.
@@ -178,7 +180,7 @@ Result<void> WindowHost::openQuietly() {
     Result<ChosenRenderer> chosen =
         chooseRenderer(window_, [&] { return makeWindow(width, height); });
     if (!chosen) return failure(chosen.error());
-    presenter_.emplace(std::move(chosen->renderer), chosen->scaling, aspect_, 0, report_);
+    presenter_.emplace(std::move(chosen->renderer), chosen->scaling, aspect_, look_, 0, report_);
     followDisplay();
     SDL_SetWindowMinimumSize(window_.get(), kUnitWidth / 2, kUnitHeightSquare / 2);
     xConnection_ = x11SocketOf(window_.get());
