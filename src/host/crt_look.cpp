@@ -48,8 +48,15 @@ double beam(double d) {
 // brightness is raised by so that a field keeps its light: 16/15 of the reach.
 constexpr double kBeamMean = kBeamReach * 16.0 / 15.0;
 
-// How much of a dot's light the glass spreads into the glow.
-constexpr int kGlowShare = 32;  // of 256
+// How much of a bright dot's light the glass spreads into the glow, and the
+// light below which a dot spreads none that would show (a quarter of full
+// light is half the signal).
+constexpr int kGlowShare = 64;  // of 256
+constexpr int kGlowFloor = kLinearTop / 4;
+
+// Output pixels in a block that is drawn or left black as a whole: most of
+// a star field is black, far from any star's light.
+constexpr int kBlock = 8;
 
 // Along the line, the spot blends neighbours over half a pixel at their edge.
 int sharpened(double fraction) {
@@ -117,6 +124,16 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
                                                  sharpened(at - left)};
     }
 
+    // The columns each frame pixel is a tap of: a run, as the taps go left to right.
+    reaches_.assign(static_cast<std::size_t>(frame.width), Reach{width, 0});
+    for (int x = 0; x < width; ++x)
+        for (int u : {columns_[static_cast<std::size_t>(x)].first,
+                      columns_[static_cast<std::size_t>(x)].second}) {
+            Reach& reach = reaches_[static_cast<std::size_t>(u)];
+            reach.first = std::min(reach.first, x);
+            reach.end = std::max(reach.end, x + 1);
+        }
+
     rows_.resize(static_cast<std::size_t>(height));
     const double raise = (256 - kGlowShare) / kBeamMean;
     for (int y = 0; y < height; ++y) {
@@ -165,28 +182,41 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
         sourceLight_[i * 3 + 1] = linear[p >> 8 & 0xFF];
         sourceLight_[i * 3 + 2] = linear[p & 0xFF];
     }
+    const std::size_t blocks = (static_cast<std::size_t>(width) + kBlock - 1) / kBlock;
     const auto widen = [&](const std::vector<std::uint16_t>& source,
-                           std::vector<std::uint16_t>& into) {
-        into.resize(wide * static_cast<std::size_t>(frame.height));
+                           std::vector<std::uint16_t>& into, std::vector<std::uint8_t>& lit) {
+        into.assign(wide * static_cast<std::size_t>(frame.height), 0);
+        lit.assign(blocks * static_cast<std::size_t>(frame.height), 0);
         for (int y = 0; y < frame.height; ++y) {
             const std::uint16_t* in = &source[static_cast<std::size_t>(y) * frame.width * 3];
             std::uint16_t* o = &into[static_cast<std::size_t>(y) * wide];
-            for (int x = 0; x < width; ++x) {
-                const Tap& tap = columns_[static_cast<std::size_t>(x)];
-                for (int c = 0; c < 3; ++c) {
-                    const int a = in[tap.first * 3 + c], b = in[tap.second * 3 + c];
-                    o[x * 3 + c] =
-                        static_cast<std::uint16_t>(a + (((b - a) * tap.weight + 128) >> 8));
+            std::uint8_t* litRow = &lit[static_cast<std::size_t>(y) * blocks];
+            // Only the columns a lit pixel reaches: the rest stays black.
+            for (int u = 0; u < frame.width; ++u) {
+                if ((in[u * 3] | in[u * 3 + 1] | in[u * 3 + 2]) == 0) continue;
+                const Reach& reach = reaches_[static_cast<std::size_t>(u)];
+                for (int x = reach.first; x < reach.end; ++x) {
+                    const Tap& tap = columns_[static_cast<std::size_t>(x)];
+                    int any = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        const int a = in[tap.first * 3 + c], b = in[tap.second * 3 + c];
+                        const int v = a + (((b - a) * tap.weight + 128) >> 8);
+                        o[x * 3 + c] = static_cast<std::uint16_t>(v);
+                        any |= v;
+                    }
+                    if (any) litRow[x / kBlock] = 1;
                 }
             }
         }
     };
-    widen(sourceLight_, lineLight_);
-    // The glow reaches about two pixels of mode 13 every way, whatever the mode.
+    widen(sourceLight_, lineLight_, lineLit_);
+    // The glow of the bright dots reaches about two pixels of mode 13 every
+    // way, whatever the mode.
     blurred_ = sourceLight_;
+    for (std::uint16_t& v : blurred_) v = static_cast<std::uint16_t>(std::max(0, v - kGlowFloor));
     blur(blurred_, sourceLight_, frame.width, frame.height, std::max(1, frame.width / 320),
          std::max(1, frame.height / 200));
-    widen(blurred_, glowLight_);
+    widen(blurred_, glowLight_, glowLit_);
 
     for (int y = 0; y < height; ++y) {
         const RowWeights& r = rows_[static_cast<std::size_t>(y)];
@@ -199,7 +229,21 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
         const int glowKeep = (256 - r.glowWeight) * kGlowShare,
                   glowTake = r.glowWeight * kGlowShare;
         std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
+        const std::uint8_t* lit[4] = {
+            &lineLit_[static_cast<std::size_t>(r.firstLine / rowsPerLine_) * blocks],
+            &lineLit_[static_cast<std::size_t>(r.secondLine / rowsPerLine_) * blocks],
+            &glowLit_[static_cast<std::size_t>(r.glowFirst) * blocks],
+            &glowLit_[static_cast<std::size_t>(r.glowSecond) * blocks]};
         for (int x = 0; x < width; ++x) {
+            if (x % kBlock == 0) {
+                const std::size_t b = static_cast<std::size_t>(x / kBlock);
+                if (!(lit[0][b] | lit[1][b] | lit[2][b] | lit[3][b])) {
+                    const int end = std::min(width, x + kBlock);
+                    std::fill(row + x, row + end, 0xFF000000u);
+                    x = end - 1;
+                    continue;
+                }
+            }
             std::uint32_t pixel = 0xFF000000u;
             for (int c = 0; c < 3; ++c) {
                 const std::size_t i = static_cast<std::size_t>(x) * 3 + static_cast<std::size_t>(c);

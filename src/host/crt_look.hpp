@@ -32,7 +32,8 @@ enum class Look {
 // - All of it in linear light (the monitor's gamma taken as 2), as the
 //   phosphors add up light, not signal levels.
 // - Bloom: light of bright dots spread in the glass, a wide soft blur
-//   added over the lines, which is what makes stars glow on black.
+//   of what is brighter than half the signal added over the lines, which
+//   is what makes near stars glow on black.
 // - An aperture grille (vertical red, green and blue stripes) only where
 //   the output has at least three pixels a stripe triple at the density of
 //   a 14-inch monitor's mask; elsewhere its mean, as a person at a distance
@@ -66,6 +67,10 @@ class CrtLook {
     int lines_ = 0;        // scan lines the monitor draws
     int rowsPerLine_ = 1;  // frame rows a line repeats (2: double scan)
     std::vector<Tap> columns_;
+    struct Reach {
+        int first, end;  // output columns [first, end)
+    };
+    std::vector<Reach> reaches_;  // per frame column
     // Per output row: the two nearest lines and their beam weights, and
     // the frame rows the glow is blended from.
     struct RowWeights {
@@ -81,6 +86,8 @@ class CrtLook {
     // the same, blurred.
     std::vector<std::uint16_t> lineLight_, glowLight_;
     std::vector<std::uint16_t> sourceLight_, blurred_;
+    // Per frame row, which blocks of output pixels have any light.
+    std::vector<std::uint8_t> lineLit_, glowLit_;
 };
 
 }  // namespace host

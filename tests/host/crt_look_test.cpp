@@ -91,8 +91,8 @@ TEST(CrtLook, GoldenAtTwoSizes) {
     const Drawn uhd = draw(look, frame, 2880, 2160);
     keep(hd, "crt-1440x1080.png");
     keep(uhd, "crt-2880x2160.png");
-    EXPECT_EQ(digest(hd.pixels), 2316844658374782044u) << "1440x1080";
-    EXPECT_EQ(digest(uhd.pixels), 13478137698463061713u) << "2880x2160";
+    EXPECT_EQ(digest(hd.pixels), 6843101509618155940u) << "1440x1080";
+    EXPECT_EQ(digest(uhd.pixels), 6168559432354491304u) << "2880x2160";
     // Drawing again, after another size, gives the same pixels.
     EXPECT_EQ(draw(look, frame, 1440, 1080).pixels, hd.pixels);
 }
