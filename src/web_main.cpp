@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     const host::SteadyClock clock;
 
     for (;;) {
-        host::web::WebScreen screen;
+        host::web::WebScreen screen(options.look);
         host::FrameLoop loop(screen, settings, clock);
         std::optional<host::Snapshot> screenshot;
         if (!options.screenshotPath.empty()) loop.attach(screenshot.emplace());

@@ -230,7 +230,37 @@ try {
   await paced.type('x');
   await paced.waitFor(`starfield.state === 'ended'`, 'the end after a key');
 
-  for (const p of [page, second, paced]) check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
+  // ---- the monitor's look: the lines on the canvas, and its cost a frame
+  // (At 1440x1080, the picture a 1920x1080 screen shows, the look has its lines.)
+  const crt = await browser.newPage();
+  await crt.send('Emulation.setDeviceMetricsOverride',
+                 { width: 1440, height: 1080, deviceScaleFactor: 1, mobile: false });
+  await crt.goto(`${base}?keys=1760%5Cr&frames=200&look=crt`);
+  await crt.waitFor(`starfield.frames >= 1`, 'the animation with look=crt');
+  const lines = await crt.evaluate(`starfield.whenFrame(100).then(() => {
+    const canvas = document.getElementById('display');
+    const l = starfield.layout;
+    const data = canvas.getContext('2d').getImageData(l.x, l.y, l.width, l.height).data;
+    // Over the whole picture, the light of each row by its place among
+    // the 400 lines: the rows at a line's centre against those between.
+    let centres = 0, gaps = 0;
+    for (let y = 0; y < l.height; ++y) {
+      const phase = (y * 400 / l.height) % 1;
+      let sum = 0;
+      for (let x = 0; x < l.width; ++x) sum += data[(y * l.width + x) * 4 + 1];
+      if (phase < 0.2 || phase > 0.8) centres += sum; else if (phase > 0.35 && phase < 0.65) gaps += sum;
+    }
+    return { centres, gaps, width: l.width, height: l.height, frameWidth: l.frameWidth };
+  })`);
+  check(lines.frameWidth === lines.width && lines.centres > 1.3 * lines.gaps,
+        `look=crt draws the 400 lines at the box's size (${lines.width}x${lines.height}; light at the lines' centres ${lines.centres}, between them ${lines.gaps})`);
+  await crt.waitFor(`starfield.state === 'ended'`, 'the end of the look=crt run');
+  const crtTiming = await crt.evaluate('starfield.timing');
+  console.log(`main thread a frame with look=crt at ${lines.width}x${lines.height}: ` +
+              `${(crtTiming.programMs / (crtTiming.frames - 1)).toFixed(2)} ms of program and ` +
+              `${(crtTiming.presentMs / crtTiming.frames).toFixed(2)} ms of drawing`);
+
+  for (const p of [page, second, paced, crt]) check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
 } finally {
   await browser.close();
   server.close();

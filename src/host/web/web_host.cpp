@@ -43,6 +43,9 @@ EM_JS(double, starfield_refresh_rate, (), { return StarfieldPage.refreshRate(); 
 EM_ASYNC_JS(void, starfield_wait_for_refreshes, (int n),
             { await StarfieldPage.waitForRefreshes(n); });
 
+// Where the display is drawn: the 4:3 box's width and height, packed.
+EM_JS(int, starfield_box_size, (), { return StarfieldPage.boxSize(); });
+
 EM_JS(void, starfield_text_screen, (const char* utf8),
       { StarfieldPage.textScreen(UTF8ToString(utf8)); });
 
@@ -55,6 +58,8 @@ EM_JS(void, starfield_offer_screenshot, (const void* indices, const void* png, i
     StarfieldPage.offerScreenshot(HEAPU8.slice(indices, indices + 64000),
                                   HEAPU8.slice(png, png + pngSize));
 });
+
+EM_JS(void, starfield_warn, (const char* utf8), { console.warn(UTF8ToString(utf8)); });
 
 EM_JS(void, starfield_note, (const char* utf8), { StarfieldPage.note(UTF8ToString(utf8)); });
 
@@ -89,7 +94,7 @@ std::string textRows(const pc::Vga& vga) {
 
 }  // namespace
 
-WebScreen::WebScreen() : start_(emscripten_get_now()), lastYield_(start_) {}
+WebScreen::WebScreen(Look look) : start_(emscripten_get_now()), lastYield_(start_), look_(look) {}
 
 double WebScreen::seconds() const {
     return (emscripten_get_now() - start_) / 1000.0;
@@ -163,9 +168,27 @@ void WebScreen::idle(pc::Pc& pc) {
 void WebScreen::show(const pc::Vga& vga, Redraw redraw) {
     composeFrame(vga, blinkPhaseAt(seconds()), frame_);
     if (redraw == Redraw::always || frame_ != shownFrame_) {
-        toRgba(frame_.pixels, rgba_);
-        starfield_present(rgba_.data(), frame_.width, frame_.height, 4, 3,
-                          vga.isTextMode() ? 0 : 1);
+        const int box = starfield_box_size();
+        const int width = box >> 16, height = box & 0xFFFF;
+        if (look_ == Look::crt && CrtLook::fits(height)) {
+            // The monitor's look at the box's own size, with the window's code.
+            monitorPixels_.resize(static_cast<std::size_t>(width) *
+                                  static_cast<std::size_t>(height));
+            monitor_.draw(frame_, width, height, monitorPixels_.data(), width);
+            toRgba(monitorPixels_, rgba_);
+            starfield_present(rgba_.data(), width, height, 4, 3, vga.isTextMode() ? 0 : 1);
+        } else {
+            if (look_ == Look::crt && !lookFellBack_) {
+                lookFellBack_ = true;
+                starfield_warn(("starfield: the page's picture is " + std::to_string(height) +
+                                " pixels high, too few for the lines of look=crt (" +
+                                std::to_string(CrtLook::kLeastHeight) + "); drawing sharp pixels")
+                                   .c_str());
+            }
+            toRgba(frame_.pixels, rgba_);
+            starfield_present(rgba_.data(), frame_.width, frame_.height, 4, 3,
+                              vga.isTextMode() ? 0 : 1);
+        }
         std::swap(shownFrame_, frame_);
     }
     if (vga.text != shownText_ || vga.biosMode != shownMode_) {

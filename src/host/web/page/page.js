@@ -56,21 +56,29 @@
     }
   }
 
-  // The largest box of the display's shape that fits, centred on black,
-  // drawn with hard pixel edges.
-  function draw() {
+  // The largest box of the display's shape that fits the canvas.
+  function box(shape) {
     fitCanvas();
     const W = canvas.width, H = canvas.height;
-    let width = W, height = Math.floor((W * aspect[1]) / aspect[0]);
+    let width = W, height = Math.floor((W * shape[1]) / shape[0]);
     if (height > H) {
       height = H;
-      width = Math.floor((H * aspect[0]) / aspect[1]);
+      width = Math.floor((H * shape[0]) / shape[1]);
     }
-    const x = Math.floor((W - width) / 2), y = Math.floor((H - height) / 2);
+    return { W, H, width, height, x: Math.floor((W - width) / 2), y: Math.floor((H - height) / 2) };
+  }
+
+  // That box, centred on black, drawn with hard pixel edges, or pixel for
+  // pixel when the frame was drawn at its size (the monitor's look).
+  function draw() {
+    const { W, H, width, height, x, y } = box(aspect);
     context.fillStyle = '#000';
     context.fillRect(0, 0, W, H);
     context.imageSmoothingEnabled = false;
-    if (frameCanvas.width > 0) context.drawImage(frameCanvas, x, y, width, height);
+    if (frameCanvas.width > 0) {
+      if (frameCanvas.width === width && frameCanvas.height === height) context.drawImage(frameCanvas, x, y);
+      else context.drawImage(frameCanvas, x, y, width, height);
+    }
     starfield.layout = { x, y, width, height, canvasWidth: W, canvasHeight: H,
                          frameWidth: frameCanvas.width, frameHeight: frameCanvas.height };
   }
@@ -234,6 +242,8 @@
 
   window.StarfieldPage = {
     takeKey() { return keys.shift(); },
+    // The size of the 4:3 box the display is drawn in, as width * 65536 + height.
+    boxSize() { const b = box([4, 3]); return b.width * 65536 + b.height; },
     refreshRate() { return document.hidden ? 0 : starfield.refreshRate; },
     // Resolves at the start of the n-th refresh from now, where the next
     // frame is drawn so that it is shown with that refresh. Never later
@@ -326,6 +336,7 @@
   if (address.has('keys')) args.push('--keys=' + address.get('keys'));
   if (address.has('frames')) args.push('--frames=' + address.get('frames'));
   if (address.has('fps')) args.push('--fps=' + address.get('fps'));
+  if (address.has('look')) args.push('--look=' + address.get('look'));
   if (address.has('screenshot')) args.push('--screenshot=starfield.png');
   window.Module = { arguments: args, canvas, print() {}, printErr: console.warn.bind(console) };
   showNote();
