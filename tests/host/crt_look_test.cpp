@@ -55,6 +55,14 @@ std::uint64_t digest(const std::vector<std::uint32_t>& pixels) {
     return h;
 }
 
+// The same in 32 bits, which the page's test computes over its canvas.
+std::uint32_t digest32(const std::vector<std::uint32_t>& pixels) {
+    std::uint32_t h = 0x811c9dc5u;
+    for (std::uint32_t p : pixels)
+        for (int b = 0; b < 4; ++b) h = (h ^ (p >> (8 * b) & 0xFF)) * 0x01000193u;
+    return h;
+}
+
 int channel(std::uint32_t p, int c) {
     return static_cast<int>(p >> (16 - 8 * c) & 0xFF);
 }
@@ -92,6 +100,8 @@ TEST(CrtLook, GoldenAtTwoSizes) {
     keep(hd, "crt-1440x1080.png");
     keep(uhd, "crt-2880x2160.png");
     EXPECT_EQ(digest(hd.pixels), 6843101509618155940u) << "1440x1080";
+    // tests/web/browser_test.mjs finds this on the page's canvas at frame 50.
+    EXPECT_EQ(digest32(hd.pixels), 114693092u) << "1440x1080";
     EXPECT_EQ(digest(uhd.pixels), 6168559432354491304u) << "2880x2160";
     // Drawing again, after another size, gives the same pixels.
     EXPECT_EQ(draw(look, frame, 1440, 1080).pixels, hd.pixels);

@@ -237,10 +237,16 @@ try {
                  { width: 1440, height: 1080, deviceScaleFactor: 1, mobile: false });
   await crt.goto(`${base}?keys=1760%5Cr&frames=200&look=crt`);
   await crt.waitFor(`starfield.frames >= 1`, 'the animation with look=crt');
-  const lines = await crt.evaluate(`starfield.whenFrame(100).then(() => {
+  const lines = await crt.evaluate(`starfield.whenFrame(50).then(() => {
     const canvas = document.getElementById('display');
     const l = starfield.layout;
     const data = canvas.getContext('2d').getImageData(l.x, l.y, l.width, l.height).data;
+    // FNV-1a over each pixel's bytes as the window holds them (blue,
+    // green, red, opacity), as tests/host/crt_look_test.cpp digests them.
+    let digest = 0x811c9dc5;
+    for (let i = 0; i < data.length; i += 4)
+      for (const b of [data[i + 2], data[i + 1], data[i], data[i + 3]])
+        digest = Math.imul(digest ^ b, 0x01000193) >>> 0;
     // Over the whole picture, the light of each row by its place among
     // the 400 lines: the rows at a line's centre against those between.
     let centres = 0, gaps = 0;
@@ -250,10 +256,13 @@ try {
       for (let x = 0; x < l.width; ++x) sum += data[(y * l.width + x) * 4 + 1];
       if (phase < 0.2 || phase > 0.8) centres += sum; else if (phase > 0.35 && phase < 0.65) gaps += sum;
     }
-    return { centres, gaps, width: l.width, height: l.height, frameWidth: l.frameWidth };
+    return { centres, gaps, digest, width: l.width, height: l.height, frameWidth: l.frameWidth };
   })`);
   check(lines.frameWidth === lines.width && lines.centres > 1.3 * lines.gaps,
         `look=crt draws the 400 lines at the box's size (${lines.width}x${lines.height}; light at the lines' centres ${lines.centres}, between them ${lines.gaps})`);
+  // Frame 50 of 1760 stars in the native unit test's look at this size.
+  check(lines.digest === 114693092,
+        `the page's look=crt pixels at frame 50 are the native ones, bit for bit (digest ${lines.digest})`);
   await crt.waitFor(`starfield.state === 'ended'`, 'the end of the look=crt run');
   const crtTiming = await crt.evaluate('starfield.timing');
   console.log(`main thread a frame with look=crt at ${lines.width}x${lines.height}: ` +
