@@ -234,28 +234,29 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
             &lineLit_[static_cast<std::size_t>(r.secondLine / rowsPerLine_) * blocks],
             &glowLit_[static_cast<std::size_t>(r.glowFirst) * blocks],
             &glowLit_[static_cast<std::size_t>(r.glowSecond) * blocks]};
-        for (int x = 0; x < width; ++x) {
-            if (x % kBlock == 0) {
-                const std::size_t b = static_cast<std::size_t>(x / kBlock);
-                if (!(lit[0][b] | lit[1][b] | lit[2][b] | lit[3][b])) {
-                    const int end = std::min(width, x + kBlock);
-                    std::fill(row + x, row + end, 0xFF000000u);
-                    x = end - 1;
-                    continue;
-                }
+        for (int x = 0; x < width; x += kBlock) {
+            const std::size_t b = static_cast<std::size_t>(x / kBlock);
+            const int end = std::min(width, x + kBlock);
+            if (!(lit[0][b] | lit[1][b] | lit[2][b] | lit[3][b])) {
+                std::fill(row + x, row + end, 0xFF000000u);
+                continue;
             }
-            std::uint32_t pixel = 0xFF000000u;
-            for (int c = 0; c < 3; ++c) {
-                const std::size_t i = static_cast<std::size_t>(x) * 3 + static_cast<std::size_t>(c);
+            // The block's channels in one run, then back from linear light.
+            const std::size_t from = static_cast<std::size_t>(x) * 3,
+                              count = static_cast<std::size_t>(end - x) * 3;
+            std::uint16_t light[kBlock * 3];
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t i = from + k;
                 const int scan = first[i] * r.firstWeight + second[i] * r.secondWeight;
                 const int glow = (glowA[i] * glowKeep + glowB[i] * glowTake) >> 8;
-                const int light =
-                    static_cast<int>((static_cast<unsigned>(scan + glow) >> 8) * maskGain_[i] >> 8);
-                pixel |= static_cast<std::uint32_t>(
-                             encode[static_cast<std::size_t>(std::min(light, kLinearTop))])
-                         << (16 - 8 * c);
+                light[k] = static_cast<std::uint16_t>(std::min(
+                    static_cast<int>((static_cast<unsigned>(scan + glow) >> 8) * maskGain_[i] >> 8),
+                    kLinearTop));
             }
-            row[x] = pixel;
+            for (int p = 0; p < end - x; ++p)
+                row[x + p] = 0xFF000000u | static_cast<std::uint32_t>(encode[light[p * 3]]) << 16 |
+                             static_cast<std::uint32_t>(encode[light[p * 3 + 1]]) << 8 |
+                             encode[light[p * 3 + 2]];
         }
     }
 }
