@@ -6,7 +6,11 @@
 #   - the CPU use while the animation of 1760 stars runs paced at 70 frames a
 #     second, against the baseline program (a window that only uploads and
 #     scales a 320x200 texture to the same size each frame), measured in
-#     turns in the same run.
+#     turns in the same run;
+#   - the CPU use of that animation in a window shown and minimised (with
+#     openbox, which minimises it), in turns;
+#   - the CPU use of that animation in a 1440x1080 window with --look=sharp
+#     and --look=crt, in turns.
 # Each CPU figure is the median of 5 runs of 10 seconds: utime+stime from
 # /proc over the wall time.
 # Usage: bash bench/window_bench.sh build/release/starfield \
@@ -110,3 +114,51 @@ echo "CPU with 1760 stars at 70 fps in a $geometry window (% of a core, 5 runs):
 echo "  starfield: ${ours[*]}; median $(median "${ours[@]}")"
 echo "  baseline:  ${base[*]}; median $(median "${base[@]}")"
 awk -v a="$(median "${ours[@]}")" -v b="$(median "${base[@]}")" 'BEGIN {printf "  ratio of the medians: %.2f\n", a / b}'
+
+# The two looks at 1440x1080 (a window larger than this screen is still
+# drawn whole), in turns.
+sharp=()
+crt=()
+for run in 1 2 3 4 5; do
+  for look in sharp crt; do
+    "$bin" --display=window --fps=70 --look=$look --keys='1760\r' >/dev/null 2>&1 &
+    pid=$!
+    wait_window '^starfield$'
+    xdotool windowsize "$window" 1440 1080
+    sleep 2
+    if [ $look = sharp ]; then sharp+=("$(cpu_of "$pid" 10)"); else crt+=("$(cpu_of "$pid" 10)"); fi
+    "$probe" close "$window"
+    wait "$pid"
+  done
+done
+echo "CPU with 1760 stars at 70 fps in a 1440x1080 window by look (% of a core, 5 runs):"
+echo "  sharp: ${sharp[*]}; median $(median "${sharp[@]}")"
+echo "  crt:   ${crt[*]}; median $(median "${crt[@]}")"
+awk -v a="$(median "${crt[@]}")" -v b="$(median "${sharp[@]}")" 'BEGIN {printf "  ratio of the medians: %.2f\n", a / b}'
+
+# Shown and minimised, in turns, under a window manager that can minimise.
+openbox --config-file /dev/null >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+shown=()
+minimised=()
+for run in 1 2 3 4 5; do
+  "$bin" --display=window --keys='1760\r' >/dev/null 2>&1 &
+  pid=$!
+  wait_window '^starfield$'
+  sleep 2
+  shown+=("$(cpu_of "$pid" 10)")
+  xdotool windowminimize "$window"
+  sleep 2
+  minimised+=("$(cpu_of "$pid" 10)")
+  "$probe" close "$window"
+  wait "$pid"
+done
+kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
+echo "CPU with 1760 stars in a window shown and minimised (% of a core, 5 runs):"
+echo "  shown:     ${shown[*]}; median $(median "${shown[@]}")"
+echo "  minimised: ${minimised[*]}; median $(median "${minimised[@]}")"
+awk -v a="$(median "${minimised[@]}")" -v b="$(median "${shown[@]}")" 'BEGIN {printf "  ratio of the medians: %.2f\n", a / b}'

@@ -45,11 +45,12 @@ int main(int argc, char** argv) {
     }
     const launcher::Options& options = *parsed;
     starfield_set_mute(options.mute ? 1 : 0);
-    const host::LoopSettings settings{options.frames, options.rate.forDisplay()};
+    const host::LoopSettings settings{options.frames, options.rate.forDisplay(),
+                                      options.rate.follow()};
     const host::SteadyClock clock;
 
     for (;;) {
-        host::web::WebScreen screen;
+        host::web::WebScreen screen(options.look);
         host::FrameLoop loop(screen, settings, clock);
         std::optional<host::Snapshot> screenshot;
         if (!options.screenshotPath.empty()) loop.attach(screenshot.emplace());

@@ -1,9 +1,22 @@
 #include "host/frame_loop.hpp"
 
+#include <cmath>
+
 #include "pc/key_table.hpp"
 #include "pc/pc.hpp"
 
 namespace host {
+
+int refreshesPerFrame(double refreshesPerSecond) {
+    int best = 1;
+    const auto miss = [&](int k) {
+        return std::abs(refreshesPerSecond / k - kDefaultFramesPerSecond);
+    };
+    // The misses fall until R/k passes the standard rate, then grow.
+    for (int k = 2; refreshesPerSecond / (k - 1) > kDefaultFramesPerSecond; ++k)
+        if (miss(k) < miss(best)) best = k;
+    return best;
+}
 
 FramePacer::FramePacer(int fps) {
     if (fps > 0)
@@ -31,8 +44,18 @@ FrameLoop::FrameLoop(Screen& screen, const LoopSettings& settings, const Clock& 
 void FrameLoop::frameDone(pc::Pc& pc) {
     for (FrameObserver* observer : observers_) observer->frameDrawn(pc.vga);
     ++frames_;
-    screen_.present(pc, pacer_.pacing());
-    screen_.waitForFrame(pc, FrameDue{pacer_.nextDeadline(clock_.now()), pacer_.pacing()});
+    const std::optional<double> refresh =
+        settings_.follow == FollowRefresh::whereKnown ? screen_.refreshRate() : std::nullopt;
+    if (refresh && *refresh > 0) {
+        // The display's refresh is the clock: presenting waits for it.
+        refreshes_ = refreshesPerFrame(*refresh);
+        screen_.present(pc, Pacing::byRefresh);
+        screen_.waitForFrame(pc, FrameDue{std::nullopt, Pacing::byRefresh, refreshes_});
+    } else {
+        refreshes_ = 0;
+        screen_.present(pc, pacer_.pacing());
+        screen_.waitForFrame(pc, FrameDue{pacer_.nextDeadline(clock_.now()), pacer_.pacing()});
+    }
     pump(pc);
     // Any key with a character ends the animation; Space is the one a
     // person would press.

@@ -14,6 +14,13 @@ namespace host {
 // the original's monitor, one frame a refresh.
 inline constexpr int kDefaultFramesPerSecond = 70;
 
+// How many refreshes of a display of `refreshesPerSecond` each frame stays
+// on show: the whole number that brings the animation's rate nearest the
+// standard one, the faster of two as near. Every frame then stays on show
+// equally long, where a rate that is not a whole fraction of the display's
+// would show some frames a refresh longer than others.
+int refreshesPerFrame(double refreshesPerSecond);
+
 // One frame per period, never catching up in a burst after a stall.
 class FramePacer {
   public:
@@ -39,9 +46,13 @@ class FrameObserver {
     virtual void keyboardLooked() {}
 };
 
+// Whether the animation follows the display's refresh where the screen has one.
+enum class FollowRefresh { no, whereKnown };
+
 struct LoopSettings {
     std::optional<long> frames;  // after this frame the key poll sees a key
-    int fps = 0;                 // 0: unpaced
+    int fps = 0;                 // 0: unpaced; the rate where no refresh is followed
+    FollowRefresh follow = FollowRefresh::no;
 };
 
 // The PC's host for any screen: counts frames, hands each frame to the
@@ -60,6 +71,9 @@ class FrameLoop final : public pc::Host {
     bool quitRequested() const override { return screen_.quitRequested(); }
 
     long framesDrawn() const { return frames_; }
+    // The refreshes the last frame stays on show for; 0 when it was paced
+    // by the clock (or not at all).
+    int refreshesPerLastFrame() const { return refreshes_; }
 
   private:
     Screen& screen_;
@@ -67,6 +81,7 @@ class FrameLoop final : public pc::Host {
     const Clock& clock_;
     FramePacer pacer_;
     long frames_ = 0;
+    int refreshes_ = 0;
     std::vector<FrameObserver*> observers_;
 };
 

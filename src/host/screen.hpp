@@ -15,13 +15,18 @@ struct Pc;
 
 namespace host {
 
-enum class Pacing { paced, unpaced };
+enum class Pacing {
+    paced,      // by the clock: a frame a period
+    unpaced,    // as fast as the machine goes
+    byRefresh,  // by the display's refreshes: every frame is shown, for `refreshes` of them
+};
 
 // When the next frame of the animation is due: no deadline means at once
 // (unpaced, the first frame, or after a stall, which is never caught up).
 struct FrameDue {
     std::optional<Clock::Time> deadline;
     Pacing pacing = Pacing::unpaced;
+    int refreshes = 0;  // by the display: the frame shown stays for this many refreshes
 };
 
 // A display and keyboard as the frame loop drives them.
@@ -44,6 +49,10 @@ class Screen {
     virtual bool inputEnded() const = 0;
     // The user has asked to quit (closed the window).
     virtual bool quitRequested() const { return false; }
+    // The display's refreshes a second where showing a frame waits for the
+    // refresh (vsync, a page's animation frames); none elsewhere, or while
+    // nothing is on show.
+    virtual std::optional<double> refreshRate() const { return std::nullopt; }
 };
 
 // What the launcher asks of a screen once the program has ended.

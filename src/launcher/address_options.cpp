@@ -19,7 +19,7 @@ host::Result<std::vector<std::string>> addressArguments(const std::vector<std::s
         // built by appending, so a second one is more likely a mistake.
         if (!seen.insert(name).second)
             return host::failure("option " + shownInMessage(option) + " given twice");
-        if (name == "keys" || name == "frames" || name == "fps") {
+        if (name == "keys" || name == "frames" || name == "fps" || name == "look") {
             args.push_back(option + "=" + value);
         } else if (name == "screenshot") {
             if (!value.empty())

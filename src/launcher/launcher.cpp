@@ -111,7 +111,9 @@ int launchUnguarded(const std::vector<std::string>& args, char** environment) {
 
     const host::SteadyClock clock;
     const int fps = headless ? options.rate.forHeadless() : options.rate.forDisplay();
-    host::FrameLoop loop(*open.screen, {options.frames, fps}, clock);
+    host::FrameLoop loop(
+        *open.screen,
+        {options.frames, fps, headless ? host::FollowRefresh::no : options.rate.follow()}, clock);
     // A window has no terminal of its own to give back in a signal handler:
     // a stop signal ends its run through the launcher, at the next look at
     // the keyboard, so the window closes and the terminal gets the last text.

@@ -39,10 +39,14 @@ key ends the animation. The options choose only how the PC is presented.
   --display=auto|window|terminal|none
                          where to show it (default auto: a window in a
                          graphical session, else the terminal, else none)
-  --fps=N|max            frames per second of the animation (default )" +
-           std::to_string(host::kDefaultFramesPerSecond) + R"();
-                         max runs unpaced. Headless runs are unpaced unless
-                         --fps is given
+  --fps=N|max            frames per second of the animation; by default one
+                         frame every k refreshes where showing a frame waits
+                         for the display's (k bringing the rate nearest )" +
+           std::to_string(host::kDefaultFramesPerSecond) + R"(:
+                         60 Hz gives 60, 144 Hz 72), else )" +
+           std::to_string(host::kDefaultFramesPerSecond) + R"(; max runs
+                         unpaced. Headless runs are unpaced unless --fps is
+                         given
   --keys=TEXT            type TEXT ahead into the keyboard; standard input is
                          then not read. Escapes: \r Enter, \e Esc, \t Tab,
                          \b Backspace, \\ backslash, \{ brace, \xNN the key
@@ -57,6 +61,10 @@ key ends the animation. The options choose only how the PC is presented.
   --fullscreen           start the window full screen
   --aspect=4:3|square    show the picture at 4:3 (as on a CRT) or with square
                          pixels
+  --look=sharp|crt       hard pixel edges (default), or the picture as a VGA
+                         monitor showed it: scan lines, glow, a phosphor mask
+                         on large screens (window and web page; sharp where
+                         the picture is under 800 pixels high)
   --terminal-graphics=auto|braille|sextant|halfblock|kitty|256
                          how a terminal shows the picture
   --mute                 no beep: neither the window's sound nor the
@@ -103,7 +111,8 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
         }
         static const char* const valued[] = {"--display", "--fps",        "--keys",
                                              "--frames",  "--screenshot", "--record",
-                                             "--scale",   "--aspect",     "--terminal-graphics"};
+                                             "--scale",   "--aspect",     "--terminal-graphics",
+                                             "--look"};
         bool known = false;
         for (const char* v : valued) known = known || name == v;
         if (!known) return failure("unknown option '" + shownInMessage(name) + "'");
@@ -166,6 +175,13 @@ host::Result<Options> parseOptions(const std::vector<std::string>& args) {
                 o.aspect = Aspect::square;
             else
                 return badValue(name, value, "4:3 or square");
+        } else if (name == "--look") {
+            if (value == "sharp")
+                o.look = host::Look::sharp;
+            else if (value == "crt")
+                o.look = host::Look::crt;
+            else
+                return badValue(name, value, "sharp or crt");
         } else if (name == "--terminal-graphics") {
             if (value == "auto")
                 o.terminalGraphics = TerminalGraphics::automatic;

@@ -18,7 +18,7 @@ enum class DisplayChoice { automatic, window, terminal, none };
 // The animation's pace as --fps chose it.
 struct FrameRate {
     enum class Choice {
-        standard,  // not given: the standard rate on a display, unpaced headless
+        standard,  // not given: the display's refresh or the standard rate, unpaced headless
         given,     // --fps=N
         unpaced,   // --fps=max
     };
@@ -31,6 +31,12 @@ struct FrameRate {
     // of a headless run, which has nobody to pace for; 0 for unpaced.
     int forDisplay() const { return choice == Choice::unpaced ? 0 : perSecond; }
     int forHeadless() const { return choice == Choice::given ? perSecond : 0; }
+    // Not given: a display whose presenting waits for its refresh sets the
+    // pace, a whole number of refreshes a frame.
+    host::FollowRefresh follow() const {
+        return choice == Choice::standard ? host::FollowRefresh::whereKnown
+                                          : host::FollowRefresh::no;
+    }
 };
 
 // The launcher's options: how the PC is presented, never what the program does.
@@ -46,6 +52,7 @@ struct Options {
     bool fullscreen = false;
     bool mute = false;
     host::window::Aspect aspect = host::window::Aspect::fourThree;
+    host::Look look = host::Look::sharp;
     host::terminal::TerminalGraphics terminalGraphics = host::terminal::TerminalGraphics::automatic;
     bool help = false;
     bool version = false;

@@ -22,7 +22,7 @@ host::Result<host::OpenScreen> openWindow(const Options& options) {
     const host::Result<const host::window::WindowModule*> module = loadWindowModule();
     if (!module) return failure(module.error());
     const host::window::WindowSettings window{options.scale, options.fullscreen, options.aspect,
-                                              options.mute};
+                                              options.mute, options.look};
     return (*module)->open(window, [](const host::Error& problem) { printError(problem.message); });
 #else
     (void)options;

@@ -148,6 +148,97 @@ TEST(FrameLoop, WaitForKeyEndsOnAKeyAQuitOrTheEndOfInput) {
     }
 }
 
+// A display whose presents wait for its refresh, as a window with vsync or
+// a page's animation frames: each present or repeat takes one refresh, and
+// it notes which frame every refresh showed.
+class RefreshingDisplay final : public host::Screen {
+  public:
+    explicit RefreshingDisplay(double rate) : hz(rate) {}
+
+    void present(pc::Pc&, host::Pacing pacing) override {
+        ++drawn;
+        pacings.push_back(pacing);
+        shown.push_back(drawn);
+    }
+    void waitForFrame(pc::Pc&, const host::FrameDue& due) override {
+        for (int i = 1; i < due.refreshes; ++i) shown.push_back(shown.back());
+    }
+    void pump(pc::Pc&) override {}
+    void idle(pc::Pc&) override {}
+    bool inputEnded() const override { return false; }
+    std::optional<double> refreshRate() const override {
+        return hz > 0 ? std::optional<double>(hz) : std::nullopt;
+    }
+
+    // How many refreshes each frame stayed on show, in order.
+    std::vector<int> refreshesPerFrame() const {
+        std::vector<int> runs;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (i == 0 || shown[i] != shown[i - 1])
+                runs.push_back(1);
+            else
+                ++runs.back();
+        return runs;
+    }
+
+    double hz;
+    long drawn = 0;
+    std::vector<long> shown;  // the frame on show at each refresh
+    std::vector<host::Pacing> pacings;
+};
+
+// One second of each display: every frame stays on show for the same
+// whole number of refreshes, the one that brings the rate nearest 70, and
+// none is drawn without being shown.
+TEST(FrameLoop, FollowsTheDisplaysRefresh) {
+    struct Case {
+        double hz;
+        int refreshes;
+        int framesPerSecond;
+    };
+    const Case cases[] = {{60, 1, 60},  {75, 1, 75},  {100, 2, 50},   {120, 2, 60},
+                          {144, 2, 72}, {165, 2, 82}, {240, 3, 80},   {59.94, 1, 59},
+                          {50, 1, 50},  {85, 1, 85},  {239.76, 3, 79}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::refreshesPerFrame(c.hz), c.refreshes) << c.hz << " Hz";
+        FakeClock clock;
+        RefreshingDisplay display(c.hz);
+        host::FrameLoop loop(display, {std::nullopt, 70, host::FollowRefresh::whereKnown}, clock);
+        pc::Pc pc;
+        while (display.shown.size() < static_cast<std::size_t>(c.hz)) loop.frameDone(pc);
+        EXPECT_EQ(loop.refreshesPerLastFrame(), c.refreshes) << c.hz << " Hz";
+        const std::vector<int> runs = display.refreshesPerFrame();
+        EXPECT_EQ(runs, std::vector<int>(runs.size(), c.refreshes)) << c.hz << " Hz";
+        EXPECT_EQ(static_cast<int>(c.hz) / c.refreshes, c.framesPerSecond) << c.hz << " Hz";
+        EXPECT_EQ(display.drawn, static_cast<long>(runs.size())) << c.hz << " Hz";
+        for (host::Pacing pacing : display.pacings) EXPECT_EQ(pacing, host::Pacing::byRefresh);
+    }
+}
+
+// A window moved to a faster monitor follows it from the next frame; one
+// whose refresh is no longer known (or not to be followed, --fps=N) goes by
+// the clock again.
+TEST(FrameLoop, FollowsARefreshThatChangesAndFallsBackToTheClock) {
+    FakeClock clock;
+    RefreshingDisplay display(60);
+    host::FrameLoop loop(display, {std::nullopt, 70, host::FollowRefresh::whereKnown}, clock);
+    pc::Pc pc;
+    for (int i = 0; i < 3; ++i) loop.frameDone(pc);
+    display.hz = 144;
+    for (int i = 0; i < 3; ++i) loop.frameDone(pc);
+    EXPECT_EQ(display.refreshesPerFrame(), (std::vector<int>{1, 1, 1, 2, 2, 2}));
+    display.hz = 0;
+    loop.frameDone(pc);
+    EXPECT_EQ(loop.refreshesPerLastFrame(), 0);
+    EXPECT_EQ(display.pacings.back(), host::Pacing::paced);
+
+    RefreshingDisplay forced(144);
+    host::FrameLoop given(forced, {std::nullopt, 30, host::FollowRefresh::no}, clock);
+    given.frameDone(pc);
+    EXPECT_EQ(given.refreshesPerLastFrame(), 0);
+    EXPECT_EQ(forced.pacings.back(), host::Pacing::paced);
+}
+
 // At most four bells wait, the one sounding included; each lasts 31/64 s,
 // so a burst is cut short and the queue takes more as it empties.
 TEST(BellQueue, ABurstIsCutToFourWaiting) {

@@ -10,8 +10,9 @@ namespace {
 using launcher::parseOptions;
 
 TEST(Options, GoodCommandLines) {
-    auto parsed = parseOptions({"--display=none", "--keys=12\\r{F1}", "--frames=50", "--fps=max",
-                                "--screenshot=a.png", "--aspect=square", "--scale", "3"});
+    auto parsed =
+        parseOptions({"--display=none", "--keys=12\\r{F1}", "--frames=50", "--fps=max",
+                      "--screenshot=a.png", "--aspect=square", "--scale", "3", "--look=crt"});
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     const launcher::Options& o = *parsed;
     EXPECT_EQ(o.display, launcher::DisplayChoice::none);
@@ -22,29 +23,26 @@ TEST(Options, GoodCommandLines) {
     EXPECT_EQ(o.screenshotPath, "a.png");
     EXPECT_EQ(o.aspect, host::window::Aspect::square);
     EXPECT_EQ(o.scale, 3);
+    EXPECT_EQ(o.look, host::Look::crt);
+    EXPECT_EQ(o.rate.follow(), host::FollowRefresh::no);
+    // Without --fps the display's refresh sets the pace where it can.
+    EXPECT_EQ(parseOptions({})->rate.follow(), host::FollowRefresh::whereKnown);
+    EXPECT_EQ(parseOptions({"--fps=70"})->rate.follow(), host::FollowRefresh::no);
+    EXPECT_EQ(parseOptions({})->look, host::Look::sharp);
 }
 
 TEST(Options, BadOptionsNameWhatIsWrong) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"--bogus"}, "--bogus"},
-        {{"--display=tv"}, "--display"},
-        {{"--fps=0"}, "--fps"},
-        {{"--fps=fast"}, "--fps"},
-        {{"--frames=-3"}, "--frames"},
-        {{"--frames=1x"}, "--frames"},
-        {{"--keys={Nope}"}, "{Nope}"},
-        {{"--keys=\\q"}, "\\q"},
-        {{"--keys=\\x4"}, "\\x"},
-        {{"--help=yes"}, "--help"},
-        {{"--scale=0"}, "--scale"},
-        {{"stray"}, "stray"},
-        {{"--frames"}, "--frames"},
-        {{"--terminal-graphics=sixel"}, "--terminal-graphics"},
-        {{"--screenshot", "--display=none"}, "--screenshot"},
-        {{"--keys={F\n}"}, "{F\\x0A}"},
-        {{"stray\x1b[2J"}, "stray\\x1B[2J"},
-        {{"--keys={F1x}"}, "{F1x}"},
-        {{"--keys={F2147483648}"}, "{F2147483648}"},
+        {{"--bogus"}, "--bogus"},       {{"--display=tv"}, "--display"},
+        {{"--fps=0"}, "--fps"},         {{"--fps=fast"}, "--fps"},
+        {{"--frames=-3"}, "--frames"},  {{"--frames=1x"}, "--frames"},
+        {{"--keys={Nope}"}, "{Nope}"},  {{"--keys=\\q"}, "\\q"},
+        {{"--keys=\\x4"}, "\\x"},       {{"--help=yes"}, "--help"},
+        {{"--scale=0"}, "--scale"},     {{"stray"}, "stray"},
+        {{"--frames"}, "--frames"},     {{"--terminal-graphics=sixel"}, "--terminal-graphics"},
+        {{"--look=soft"}, "--look"},    {{"--screenshot", "--display=none"}, "--screenshot"},
+        {{"--keys={F\n}"}, "{F\\x0A}"}, {{"stray\x1b[2J"}, "stray\\x1B[2J"},
+        {{"--keys={F1x}"}, "{F1x}"},    {{"--keys={F2147483648}"}, "{F2147483648}"},
     };
     for (const auto& [args, mention] : cases) {
         auto parsed = parseOptions(args);

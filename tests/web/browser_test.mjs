@@ -142,7 +142,7 @@ try {
 
   const timing = await page.evaluate('starfield.timing');
   const rate = ((timing.frames - 1) * 1000) / (timing.lastFrameAt - timing.firstFrameAt);
-  check(rate < 72, `the animation is paced at 70 frames a second (${rate.toFixed(1)} measured)`);
+  check(rate < 72, `the animation is paced, at most 70 frames a second (${rate.toFixed(1)} measured, in step with the display)`);
   const webProgram = timing.programMs / (timing.frames - 1), webPresent = timing.presentMs / timing.frames;
   const nativeFrame = (env) => (nativeSeconds(1050, env) - nativeSeconds(50, env)).toFixed(2);
   console.log(`frame cost at 1760 stars: page ${webProgram.toFixed(2)} ms of program and ` +
@@ -389,7 +389,73 @@ try {
   await app.waitFor(`starfield.text.includes(':5')`, 'the echo offline');
   check(true, 'with the network cut off and the server gone, the page reloads to a working prompt');
 
-  for (const p of [page, second, keyboard, unpaced, phone, sharp, app]) check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
+
+  // ---- ten seconds of 1760 stars in step with the display: every refresh
+  // shows exactly one new frame, and no frame is drawn without being shown
+  const paced = await browser.newPage();
+  await paced.goto(`${base}?keys=1760%5Cr`);
+  await paced.waitFor(`starfield.frames >= 30 && starfield.refreshRate > 0`, 'the animation');
+  const counted = await paced.evaluate(`new Promise((resolve) => {
+    const r = starfield.refreshes;
+    r.none = r.one = r.more = 0;
+    const framesBefore = starfield.frames, start = performance.now();
+    const look = () => {
+      if (performance.now() - start < 10000) return requestAnimationFrame(look);
+      resolve({ ...starfield.refreshes, frames: starfield.frames - framesBefore,
+                seconds: (performance.now() - start) / 1000, hz: starfield.refreshRate });
+    };
+    look();
+  })`);
+  // Headless chromium refreshes 60 times a second, where a frame is one refresh.
+  check(counted.hz < 93 && counted.none === 0 && counted.more === 0 && counted.one >= 9 * counted.hz &&
+        Math.abs(counted.frames - counted.one) <= 1,
+        `over ${counted.seconds.toFixed(1)} s at ${counted.hz.toFixed(1)} Hz each refresh showed one new frame ` +
+        `(${counted.one} refreshes with one, ${counted.none} with none, ${counted.more} with more; ${counted.frames} frames)`);
+  await paced.click(600, 300);
+  await paced.type('x');
+  await paced.waitFor(`starfield.state === 'ended'`, 'the end after a key');
+
+  // ---- the monitor's look: the lines on the canvas, and its cost a frame
+  // (At 1440x1080, the picture a 1920x1080 screen shows, the look has its lines.)
+  const crt = await browser.newPage();
+  await crt.send('Emulation.setDeviceMetricsOverride',
+                 { width: 1440, height: 1080, deviceScaleFactor: 1, mobile: false });
+  await crt.goto(`${base}?keys=1760%5Cr&frames=200&look=crt`);
+  await crt.waitFor(`starfield.frames >= 1`, 'the animation with look=crt');
+  const lines = await crt.evaluate(`starfield.whenFrame(50).then(() => {
+    const canvas = document.getElementById('display');
+    const l = starfield.layout;
+    const data = canvas.getContext('2d').getImageData(l.x, l.y, l.width, l.height).data;
+    // FNV-1a over each pixel's bytes as the window holds them (blue,
+    // green, red, opacity), as tests/host/crt_look_test.cpp digests them.
+    let digest = 0x811c9dc5;
+    for (let i = 0; i < data.length; i += 4)
+      for (const b of [data[i + 2], data[i + 1], data[i], data[i + 3]])
+        digest = Math.imul(digest ^ b, 0x01000193) >>> 0;
+    // Over the whole picture, the light of each row by its place among
+    // the 400 lines: the rows at a line's centre against those between.
+    let centres = 0, gaps = 0;
+    for (let y = 0; y < l.height; ++y) {
+      const phase = (y * 400 / l.height) % 1;
+      let sum = 0;
+      for (let x = 0; x < l.width; ++x) sum += data[(y * l.width + x) * 4 + 1];
+      if (phase < 0.2 || phase > 0.8) centres += sum; else if (phase > 0.35 && phase < 0.65) gaps += sum;
+    }
+    return { centres, gaps, digest, width: l.width, height: l.height, frameWidth: l.frameWidth };
+  })`);
+  check(lines.frameWidth === lines.width && lines.centres > 1.3 * lines.gaps,
+        `look=crt draws the 400 lines at the box's size (${lines.width}x${lines.height}; light at the lines' centres ${lines.centres}, between them ${lines.gaps})`);
+  // Frame 50 of 1760 stars in the native unit test's look at this size.
+  check(lines.digest === 114693092,
+        `the page's look=crt pixels at frame 50 are the native ones, bit for bit (digest ${lines.digest})`);
+  await crt.waitFor(`starfield.state === 'ended'`, 'the end of the look=crt run');
+  const crtTiming = await crt.evaluate('starfield.timing');
+  console.log(`main thread a frame with look=crt at ${lines.width}x${lines.height}: ` +
+              `${(crtTiming.programMs / (crtTiming.frames - 1)).toFixed(2)} ms of program and ` +
+              `${(crtTiming.presentMs / crtTiming.frames).toFixed(2)} ms of drawing`);
+
+  for (const p of [page, second, keyboard, unpaced, phone, sharp, app, paced, crt])
+    check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
 } finally {
   await browser.close();
   server.close();

@@ -46,6 +46,16 @@ EM_JS(int, starfield_frame_awaited, (int frames), { return StarfieldPage.frameAw
 // tenth of a second where it shows none (a hidden tab).
 EM_ASYNC_JS(void, starfield_yield_to_display, (), { await StarfieldPage.afterRefresh(); });
 
+// The display's refreshes a second, 0 while unknown or hidden.
+EM_JS(double, starfield_refresh_rate, (), { return StarfieldPage.refreshRate(); });
+
+// Resolves with the n-th display refresh from now.
+EM_ASYNC_JS(void, starfield_wait_for_refreshes, (int n),
+            { await StarfieldPage.waitForRefreshes(n); });
+
+// Where the display is drawn: the 4:3 box's width and height, packed.
+EM_JS(int, starfield_box_size, (), { return StarfieldPage.boxSize(); });
+
 EM_JS(void, starfield_beep, (), { StarfieldPage.beep(); });
 
 EM_JS(void, starfield_frame_timing, (int frames, double programMs, double presentMs),
@@ -57,6 +67,8 @@ EM_JS(void, starfield_offer_screenshot, (const void* indices, const void* palett
     StarfieldPage.offerScreenshot(HEAPU8.slice(indices, indices + 64000),
                                   HEAPU8.slice(palette, palette + 768));
 });
+
+EM_JS(void, starfield_warn, (const char* utf8), { console.warn(UTF8ToString(utf8)); });
 
 EM_JS(void, starfield_note, (const char* utf8), { StarfieldPage.note(UTF8ToString(utf8)); });
 
@@ -97,7 +109,7 @@ std::string textRows(const pc::Vga& vga) {
 
 }  // namespace
 
-WebScreen::WebScreen() : start_(emscripten_get_now()), lastYield_(start_) {}
+WebScreen::WebScreen(Look look) : start_(emscripten_get_now()), lastYield_(start_), look_(look) {}
 
 double WebScreen::seconds() const {
     return (emscripten_get_now() - start_) / 1000.0;
@@ -112,8 +124,18 @@ void WebScreen::present(pc::Pc& pc, Pacing) {
     starfield_frame_timing(static_cast<int>(frames_), programMs_, presentMs_);
 }
 
+std::optional<double> WebScreen::refreshRate() const {
+    const double hz = starfield_refresh_rate();
+    return hz > 0 ? std::optional<double>(hz) : std::nullopt;
+}
+
 void WebScreen::waitForFrame(pc::Pc&, const FrameDue& due) {
-    if (due.pacing == Pacing::unpaced) {
+    if (due.pacing == Pacing::byRefresh) {
+        // The frame just drawn is shown with the coming refresh; the next
+        // is drawn as the refresh after its last one begins.
+        starfield_wait_for_refreshes(due.refreshes);
+        lastYield_ = emscripten_get_now();
+    } else if (due.pacing == Pacing::unpaced) {
         // Unpaced, the display still gets every refresh: the program works
         // for part of one and hands the browser the rest. A script waiting
         // for this very frame gets it before the next one is drawn.
@@ -167,9 +189,27 @@ void WebScreen::idle(pc::Pc& pc) {
 void WebScreen::show(const pc::Vga& vga, Redraw redraw) {
     composeFrame(vga, blinkPhaseAt(seconds()), frame_);
     if (redraw == Redraw::always || frame_ != shownFrame_) {
-        toRgba(frame_.pixels, rgba_);
-        starfield_present(rgba_.data(), frame_.width, frame_.height, 4, 3,
-                          vga.isTextMode() ? 0 : 1);
+        const int box = starfield_box_size();
+        const int width = box >> 16, height = box & 0xFFFF;
+        if (look_ == Look::crt && CrtLook::fits(height)) {
+            // The monitor's look at the box's own size, with the window's code.
+            monitorPixels_.resize(static_cast<std::size_t>(width) *
+                                  static_cast<std::size_t>(height));
+            monitor_.draw(frame_, width, height, monitorPixels_.data(), width);
+            toRgba(monitorPixels_, rgba_);
+            starfield_present(rgba_.data(), width, height, 4, 3, vga.isTextMode() ? 0 : 1);
+        } else {
+            if (look_ == Look::crt && !lookFellBack_) {
+                lookFellBack_ = true;
+                starfield_warn(("starfield: the page's picture is " + std::to_string(height) +
+                                " pixels high, too few for the lines of look=crt (" +
+                                std::to_string(CrtLook::kLeastHeight) + "); drawing sharp pixels")
+                                   .c_str());
+            }
+            toRgba(frame_.pixels, rgba_);
+            starfield_present(rgba_.data(), frame_.width, frame_.height, 4, 3,
+                              vga.isTextMode() ? 0 : 1);
+        }
         std::swap(shownFrame_, frame_);
     }
     if (vga.text != shownText_ || vga.biosMode != shownMode_ || vga.cursorRow != shownCursorRow_ ||

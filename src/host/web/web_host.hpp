@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/bell.hpp"
+#include "host/crt_look.hpp"
 #include "host/display_frame.hpp"
 #include "host/screen.hpp"
 #include "host/snapshot.hpp"
@@ -20,13 +21,14 @@ namespace host::web {
 // until it is over, so the page never freezes.
 class WebScreen final : public Screen {
   public:
-    WebScreen();
+    explicit WebScreen(Look look);
 
     void present(pc::Pc& pc, Pacing) override;
     void waitForFrame(pc::Pc& pc, const FrameDue& due) override;
     void pump(pc::Pc& pc) override;
     void idle(pc::Pc& pc) override;
     bool inputEnded() const override { return false; }
+    std::optional<double> refreshRate() const override;
 
     // After the run: the last screen stays on the page, and the snapshot's
     // picture is offered when one was asked for.
@@ -45,6 +47,10 @@ class WebScreen final : public Screen {
     double programMs_ = 0;  // the program's own work between frames
     double presentMs_ = 0;
 
+    Look look_;
+    CrtLook monitor_;
+    std::vector<std::uint32_t> monitorPixels_;
+    bool lookFellBack_ = false;  // said once that the page is too small for the look
     Frame frame_, shownFrame_;
     std::vector<std::uint32_t> rgba_;
     std::vector<pc::TextCell> shownText_;

@@ -25,16 +25,55 @@ void Presenter::ComposedFrom::take(const pc::Vga& now, BlinkPhase nowBlink) {
     valid = true;
 }
 
-Presenter::Presenter(RendererHandle renderer, Scaling scaling, Aspect aspect,
-                     WallClock::duration refreshPeriod, ProblemReport report)
+Presenter::Presenter(RendererHandle renderer, Scaling scaling, Aspect aspect, Look look,
+                     int refreshHz, ProblemReport report)
     : renderer_(std::move(renderer)),
       scaling_(scaling),
       aspect_(aspect),
-      refreshPeriod_(refreshPeriod),
+      look_(look),
       report_(std::move(report)) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_.get(), &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    setRefreshRate(refreshHz);
+}
+
+void Presenter::setRefreshRate(int hz) {
+    if (hz == refreshHz_ && refreshPeriod_.count() != 0) return;
+    refreshHz_ = std::max(0, hz);
+    refreshPeriod_ = refreshHz_ > 0 ? std::chrono::duration_cast<WallClock::duration>(
+                                          std::chrono::duration<double>(1.0 / refreshHz_))
+                                    : WallClock::duration{};
+    // Another display may well wait for its refresh where the last did not.
+    quickPresents_ = 0;
+    presentsWait_ = true;
+}
+
+std::optional<double> Presenter::refreshRate() const {
+    if (!vsync_ || !presentsWait_ || refreshHz_ <= 0) return std::nullopt;
+    return refreshHz_;
+}
+
+void Presenter::presentNow() {
+    SDL_RenderPresent(renderer_.get());
+    const WallClock::time_point now = WallClock::now();
+    if (refreshPeriod_.count() > 0 && presentsWait_) {
+        // A queue of a frame or two fills without waiting; a driver that
+        // never waits is found after a few more and paced by the clock.
+        quickPresents_ = now - lastPresent_ < refreshPeriod_ / 2 ? quickPresents_ + 1 : 0;
+        if (quickPresents_ >= 12) presentsWait_ = false;
+    }
+    lastPresent_ = now;
+}
+
+void Presenter::repeat() {
+    if (!shownTexture_) return;
+    if (shownWithBars_) {
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer_.get());
+    }
+    SDL_RenderCopy(renderer_.get(), shownTexture_, nullptr, &shownRect_);
+    presentNow();
 }
 
 void Presenter::showBlack() {
@@ -44,6 +83,7 @@ void Presenter::showBlack() {
 }
 
 void Presenter::abandon() {
+    shownTexture_ = nullptr;
     window::abandon(stepTexture_);
     window::abandon(frameTexture_);
     window::abandon(renderer_);
@@ -54,7 +94,7 @@ bool Presenter::presentDue(Pacing pacing) const {
     // animation runs faster than the display refreshes, a frame that would
     // only wait for the refresh its predecessor already had is skipped, so
     // the animation keeps its pace.
-    if (!vsync_ || refreshPeriod_.count() == 0 || pacing == Pacing::unpaced) return true;
+    if (!vsync_ || refreshPeriod_.count() == 0 || pacing != Pacing::paced) return true;
     return WallClock::now() - lastPresent_ >= refreshPeriod_ / 2;
 }
 
@@ -104,6 +144,21 @@ SDL_Texture* Presenter::shownTexture(const Layout& layout) {
     return stepTexture_.get();
 }
 
+// The monitor's look, drawn by the processor at the shown size, so that
+// every renderer (and the page) shows the same pixels.
+SDL_Texture* Presenter::monitorTexture(const Layout& layout) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!ensureTexture(stepTexture_, stepTextureWidth_, stepTextureHeight_, layout.shown.width,
+                       layout.shown.height, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest) ||
+        SDL_LockTexture(stepTexture_.get(), nullptr, &pixels, &pitch) != 0)
+        return nullptr;
+    monitor_.draw(frame_, layout.shown.width, layout.shown.height,
+                  static_cast<std::uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(stepTexture_.get());
+    return stepTexture_.get();
+}
+
 bool Presenter::show(const pc::Vga& vga, BlinkPhase blink, Redraw redraw) {
     const bool anew = redraw == Redraw::always || dirty_ || screenshotWanted_;
     if (!anew && composedFrom_.same(vga, blink)) return false;
@@ -118,22 +173,31 @@ bool Presenter::show(const pc::Vga& vga, BlinkPhase blink, Redraw redraw) {
         layoutFor(outputWidth, outputHeight, frame_.width, frame_.height,
                   square ? frame_.squareWidth : 4, square ? frame_.squareHeight : 3);
     const SDL_Rect shown{layout.shown.x, layout.shown.y, layout.shown.width, layout.shown.height};
-    if (dirty_ || screenshotWanted_ || !showChangedRows(layout)) {
+    const bool monitor = look_ == Look::crt && CrtLook::fits(layout.shown.height);
+    if (look_ == Look::crt && !monitor && !lookFellBack_) {
+        lookFellBack_ = true;
+        report_(failure("the window's picture is " + std::to_string(layout.shown.height) +
+                        " pixels high, too few for the lines of --look=crt (" +
+                        std::to_string(CrtLook::kLeastHeight) + "); drawing sharp pixels"));
+    }
+    // The monitor's look is drawn whole: its glow reaches past the rows that changed.
+    if (dirty_ || screenshotWanted_ || monitor || !showChangedRows(layout)) {
         // The bars beside the picture, if there are any.
-        if (layout.shown.width != outputWidth || layout.shown.height != outputHeight) {
+        shownWithBars_ = layout.shown.width != outputWidth || layout.shown.height != outputHeight;
+        if (shownWithBars_) {
             SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
             SDL_RenderClear(renderer_.get());
         }
-        if (SDL_Texture* texture = shownTexture(layout))
-            SDL_RenderCopy(renderer_.get(), texture, nullptr, &shown);
+        shownTexture_ = monitor ? monitorTexture(layout) : shownTexture(layout);
+        shownRect_ = shown;
+        if (shownTexture_) SDL_RenderCopy(renderer_.get(), shownTexture_, nullptr, &shown);
     }
     shownLayout_ = layout;
     if (screenshotWanted_) {
         screenshotWanted_ = false;
         saveScreenshot(layout.shown);
     }
-    SDL_RenderPresent(renderer_.get());
-    lastPresent_ = WallClock::now();
+    presentNow();
     std::swap(shownFrame_, frame_);
     dirty_ = false;
     return true;

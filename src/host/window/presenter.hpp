@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
+#include "host/crt_look.hpp"
 #include "host/display_frame.hpp"
 #include "host/result.hpp"
 #include "host/screen.hpp"
@@ -30,9 +32,9 @@ class Presenter {
     // Where a screenshot that cannot be read or saved is told.
     using ProblemReport = std::function<void(const Error&)>;
 
-    // `refreshPeriod` is the display's, zero when unknown.
-    Presenter(RendererHandle renderer, Scaling scaling, Aspect aspect,
-              WallClock::duration refreshPeriod, ProblemReport report);
+    // `refreshHz` is the display's, zero when unknown.
+    Presenter(RendererHandle renderer, Scaling scaling, Aspect aspect, Look look, int refreshHz,
+              ProblemReport report);
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
 
@@ -43,6 +45,12 @@ class Presenter {
     bool show(const pc::Vga& vga, BlinkPhase blink, Redraw redraw);
     // Whether a frame of the animation is worth presenting now.
     bool presentDue(Pacing pacing) const;
+    // Shows what was shown last once more, for one more refresh.
+    void repeat();
+    // The display's refreshes a second where presenting waits for them.
+    std::optional<double> refreshRate() const;
+    // The window is on a display of this refresh (0: unknown), maybe another.
+    void setRefreshRate(int hz);
 
     // The window was exposed, resized or moved: the next show draws anew.
     void invalidate() { dirty_ = true; }
@@ -56,10 +64,12 @@ class Presenter {
 
   private:
     SDL_Texture* shownTexture(const Layout& layout);
+    SDL_Texture* monitorTexture(const Layout& layout);
     bool showChangedRows(const Layout& layout);
     bool ensureTexture(TextureHandle& texture, int& width, int& height, int wantWidth,
                        int wantHeight, int access, SDL_ScaleMode mode);
     void saveScreenshot(const Rect& area);
+    void presentNow();
 
     // What a frame is composed from, to tell without composing it whether
     // it would come out as the one on show. Idle at the prompt, that is
@@ -81,12 +91,24 @@ class Presenter {
     int stepTextureWidth_ = 0, stepTextureHeight_ = 0;
     Scaling scaling_;
     Aspect aspect_;
+    Look look_;
+    bool lookFellBack_ = false;  // said once that the window is too small for it
     bool vsync_ = false;
+    int refreshHz_ = 0;
     WallClock::duration refreshPeriod_;
     WallClock::time_point lastPresent_{};
+    // Presents in a row that came back well within a refresh: a driver
+    // that says it waits for the refresh but does not.
+    int quickPresents_ = 0;
+    bool presentsWait_ = true;
+    // What the last show drew, for a repeat.
+    SDL_Texture* shownTexture_ = nullptr;
+    SDL_Rect shownRect_{};
+    bool shownWithBars_ = false;
     ProblemReport report_;
 
     SharpScaler scaler_;
+    CrtLook monitor_;
     Frame frame_, shownFrame_;
     Layout shownLayout_;
     ComposedFrom composedFrom_;

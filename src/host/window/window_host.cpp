@@ -45,6 +45,7 @@ class WindowHost final : public Screen, public RunEnd {
           aspect_(window.aspect),
           scale_(window.scale),
           fullscreen_(window.fullscreen),
+          look_(window.look),
           start_(Clock::now()),
           beeper_(window.mute) {}
 
@@ -56,12 +57,22 @@ class WindowHost final : public Screen, public RunEnd {
         if (presenter_ && presenter_->presentDue(pacing)) show(pc.vga, Redraw::always);
     }
     void waitForFrame(pc::Pc&, const FrameDue& due) override {
+        // Each present waits for a refresh: the frame stays on show for its
+        // refreshes, and the next one comes with the refresh after them.
+        if (due.pacing == Pacing::byRefresh && presenter_ && !hidden_)
+            for (int i = 1; i < due.refreshes; ++i) presenter_->repeat();
         if (due.deadline) std::this_thread::sleep_until(*due.deadline);
     }
     void pump(pc::Pc& pc) override;
     void idle(pc::Pc& pc) override {
         show(pc.vga, Redraw::ifChanged);
         sleepUntilInput();
+    }
+    // A hidden window's presents may wait for nothing, or for ever: it goes
+    // by the clock, drawing nothing.
+    std::optional<double> refreshRate() const override {
+        if (!presenter_ || hidden_ || lost_ != DisplayLoss::none) return std::nullopt;
+        return presenter_->refreshRate();
     }
     bool inputEnded() const override { return false; }
     // Also once the window is closed: the run-time then sees that the user
@@ -83,6 +94,8 @@ class WindowHost final : public Screen, public RunEnd {
     void checkConnection();
     void sleepUntilInput();
     void show(const pc::Vga& vga, Redraw redraw);
+    void followDisplay();
+    void fitFrame();
     double seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
     ProblemReport report_;
@@ -90,6 +103,7 @@ class WindowHost final : public Screen, public RunEnd {
     Aspect aspect_;
     int scale_;
     bool fullscreen_;
+    Look look_;
     Clock::time_point start_;
 
     // In the order they are made; they go in the opposite one.
@@ -103,6 +117,10 @@ class WindowHost final : public Screen, public RunEnd {
     std::string displayName_;
 
     bool quit_ = false;
+    bool hidden_ = false;  // minimised or hidden: nothing is drawn
+    SDL_Rect usable_{};    // the desktop's usable area when the window opened
+    int shownScale_ = 1;
+    bool frameFitted_ = false;
     KeyTranslator keys_;
     PointerHider pointer_;
     Beeper beeper_;
@@ -162,13 +180,8 @@ Result<void> WindowHost::openQuietly() {
     Result<ChosenRenderer> chosen =
         chooseRenderer(window_, [&] { return makeWindow(width, height); });
     if (!chosen) return failure(chosen.error());
-    Clock::duration refreshPeriod{};
-    SDL_DisplayMode mode{};
-    if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0)
-        refreshPeriod = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(1.0 / mode.refresh_rate));
-    presenter_.emplace(std::move(chosen->renderer), chosen->scaling, aspect_, refreshPeriod,
-                       report_);
+    presenter_.emplace(std::move(chosen->renderer), chosen->scaling, aspect_, look_, 0, report_);
+    followDisplay();
     SDL_SetWindowMinimumSize(window_.get(), kUnitWidth / 2, kUnitHeightSquare / 2);
     xConnection_ = x11SocketOf(window_.get());
     watchX11(window_.get());
@@ -181,7 +194,38 @@ Result<void> WindowHost::openQuietly() {
     pointer_.start(fullscreen_);
     presenter_->showBlack();
     SDL_ShowWindow(window_.get());
+    usable_ = usable;
+    shownScale_ = scale.scale;
     return {};
+}
+
+// The window manager's frame is known only some time after the window is
+// shown: a window whose title bar would stand off the screen is then made
+// smaller, once.
+void WindowHost::fitFrame() {
+    if (frameFitted_ || fullscreen_ || usable_.w <= 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool known = SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0 &&
+                       top + left + bottom + right > 0;
+    if (!known) {
+        frameFitted_ = seconds() > 2;  // a window manager that draws no frame
+        return;
+    }
+    frameFitted_ = true;
+    const int unitHeight = aspect_ == Aspect::square ? kUnitHeightSquare : kUnitHeight43;
+    // Only the title bar and the bottom edge count: a frame's sides a pixel
+    // past the screen's edges hide nothing a person misses.
+    const WindowScale framed =
+        windowScale(shownScale_, usable_.w, usable_.h - top - bottom, kUnitWidth, unitHeight);
+    if (framed.scale >= shownScale_) return;
+    SDL_SetWindowSize(window_.get(), kUnitWidth * framed.scale, unitHeight * framed.scale);
+    SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (scale_ > 0)
+        report_(failure(
+            "--scale=" + std::to_string(scale_) + " does not fit the screen (" +
+            std::to_string(usable_.w) + "x" + std::to_string(usable_.h) +
+            " usable, less the window's frame); using --scale=" + std::to_string(framed.scale)));
+    shownScale_ = framed.scale;
 }
 
 void WindowHost::close() {
@@ -213,6 +257,7 @@ void WindowHost::pump(pc::Pc& pc) {
     keys_.endOfBatch(pc.keyboard);
     checkConnection();
     if (lost_ != DisplayLoss::none) return;
+    fitFrame();
     beeper_.ring(bells_.take(pc.vga, Clock::now()));
     beeper_.settle();
     pointer_.update(fullscreen_);
@@ -264,8 +309,19 @@ void WindowHost::sleepUntilInput() {
     }
 }
 
+// The refresh of the display the window is on, which changes when the
+// window is moved to another monitor or the monitor's mode changes.
+void WindowHost::followDisplay() {
+    SDL_DisplayMode mode{};
+    const int index = SDL_GetWindowDisplayIndex(window_.get());
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) mode.refresh_rate = 0;
+    presenter_->setRefreshRate(mode.refresh_rate);
+}
+
 void WindowHost::show(const pc::Vga& vga, Redraw redraw) {
     if (!presenter_ || lost_ != DisplayLoss::none) return;
+    // A screenshot still draws: it is what the window would show.
+    if (hidden_ && !presenter_->screenshotWanted()) return;
     if (!presenter_->show(vga, blinkPhaseAt(seconds()), redraw)) return;
     if (vga.isTextMode())
         if (std::string text = finalScreenText(vga); !text.empty()) lastText_ = std::move(text);
@@ -301,8 +357,31 @@ void WindowHost::handle(const SDL_Event& event, pc::Pc& pc) {
             quit_ = true;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    quit_ = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    hidden_ = true;
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    hidden_ = false;
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    followDisplay();
+                    break;
+                default:
+                    break;
+            }
             presenter_->invalidate();  // exposed, resized, moved to another screen: draw anew
+            break;
+        case SDL_DISPLAYEVENT:
+            followDisplay();
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:

@@ -1,5 +1,7 @@
 #pragma once
-// What the window is opened with: size, full screen, shape, sound.
+// What the window is opened with: size, full screen, shape, look, sound.
+
+#include "host/crt_look.hpp"
 
 namespace host::window {
 
@@ -12,6 +14,7 @@ struct WindowSettings {
     bool fullscreen = false;
     Aspect aspect = Aspect::fourThree;
     bool mute = false;  // no beep
+    Look look = Look::sharp;
 };
 
 }  // namespace host::window

@@ -281,6 +281,19 @@ finish destroyed stderr
   grep -q 'Number of stars (0 to end, 1760 = max):12' destroyed.txt ||
   fail "window destroyed: status $status, stderr $(cat destroyed.err), terminal $(cat -A destroyed.txt)"
 
+# A scale that fits the screen only without the window manager's frame is
+# held to what fits with it, so the title bar stays on the screen.
+start_x 1280x970
+start framed --display=window --scale=4
+read -r width height < <(xdotool getwindowgeometry "$window" | awk -F'[ x]+' '/Geometry/ {print $3, $4}')
+frame=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //')
+"$probe" close "$window"
+finish framed stderr
+[ "$width" = 960 ] && [ "$height" = 720 ] &&
+  [ "$(cat framed.err)" = "starfield: --scale=4 does not fit the screen (1280x970 usable, less the window's frame); using --scale=3" ] ||
+  fail "--scale=4 on 1280x970 with a frame of $frame: ${width}x$height, stderr $(cat framed.err)"
+kill "$xvfb"
+
 # On a screen larger than four times the picture the window grows with it;
 # then its X server goes away in the middle of the animation.
 start_x 2560x1600

@@ -31,6 +31,22 @@ start_weston() {
   [ -n "$output" ] || { echo "FAIL: weston shows no output window"; exit 1; }
 }
 
+# With no graphics device and no renderer named, the window opens with the
+# renderer SDL's own choice falls back to, shows the animation and ends
+# normally, started from a terminal (a pty from `script`).
+start_weston default
+for driver in "" software; do
+  env -u DISPLAY WAYLAND_DISPLAY="$socket" SDL_RENDER_DRIVER="$driver" \
+    script -qfec "$(printf '%q ' "$bin" --display=window '--keys=1760\r' --frames=50) 2>default.err" \
+    default.txt </dev/null >/dev/null 2>&1
+  status=$?
+  [ "$status" = 0 ] && [ ! -s default.err ] && grep -q 'Tervana starfield by Mossbell!' default.txt ||
+    fail "renderer '${driver:-unset}': status $status, stderr $(cat default.err)"
+done
+kill "$weston"
+wait "$weston" 2>/dev/null
+rm -f "$XDG_RUNTIME_DIR/$socket" "$XDG_RUNTIME_DIR/$socket.lock"
+
 # At the prompt (sleeping for input) and in the animation (between frames),
 # the compositor ended and killed outright.
 for run in "prompt TERM abc\r" "animation KILL abc\r100\r"; do

@@ -35,6 +35,11 @@
     layout: null,           // where the display is drawn on the canvas
     timing: { frames: 0, programMs: 0, presentMs: 0, firstFrameAt: null, lastFrameAt: null,
               refreshes: 0 },
+    // Each display refresh (animation frame of the page) while frames of
+    // the animation are shown: how many refreshes came with no new frame,
+    // with one, and with more than one (frames drawn and never shown).
+    refreshes: { none: 0, one: 0, more: 0 },
+    refreshRate: 0,         // the display's, as measured; 0 until known
     // A promise kept right after frame n of this run is shown, before the
     // program goes on; when the run ends before frame n, it is kept with the
     // number of the last frame shown, so a caller can tell.
@@ -98,17 +103,22 @@
   // shown.
   const minimumCellWidth = 8;
 
-  // The largest box of the display's shape that fits, centred on black,
-  // drawn with hard pixel edges.
-  function draw() {
+  // The largest box of the display's shape that fits the canvas.
+  function box(shape) {
     fitCanvas();
     const W = canvas.width, H = canvas.height;
-    let width = W, height = Math.floor((W * aspect[1]) / aspect[0]);
+    let width = W, height = Math.floor((W * shape[1]) / shape[0]);
     if (height > H) {
       height = H;
-      width = Math.floor((H * aspect[0]) / aspect[1]);
+      width = Math.floor((H * shape[0]) / shape[1]);
     }
-    let x = Math.floor((W - width) / 2), y = Math.floor((H - height) / 2);
+    return { W, H, width, height, x: Math.floor((W - width) / 2), y: Math.floor((H - height) / 2) };
+  }
+
+  // That box, centred on black, drawn with hard pixel edges, or pixel for
+  // pixel when the frame was drawn at its size (the monitor's look).
+  function draw() {
+    let { W, H, width, height, x, y } = box(aspect);
     let zoomed = false;
     const columns = frameCanvas.width / 9, rows = frameCanvas.height / 16;
     const cell = minimumCellWidth * (window.devicePixelRatio || 1);
@@ -133,13 +143,68 @@
       context.fillRect(0, 0, W, H);
     }
     context.imageSmoothingEnabled = false;
-    if (frameCanvas.width > 0) context.drawImage(frameCanvas, x, y, width, height);
+    if (frameCanvas.width > 0) {
+      if (frameCanvas.width === width && frameCanvas.height === height) context.drawImage(frameCanvas, x, y);
+      else context.drawImage(frameCanvas, x, y, width, height);
+    }
     starfield.layout = { x, y, width, height, canvasWidth: W, canvasHeight: H, zoomed,
                          frameWidth: frameCanvas.width, frameHeight: frameCanvas.height };
   }
   const refit = () => { fitted = false; draw(); };
   new ResizeObserver(refit).observe(screenBox);
   window.addEventListener('resize', refit);
+
+  // ---- the display's refresh, which paces the animation
+
+  // Presenting waits for the refresh: each animation frame of the page
+  // ends with the canvas shown. The rate is measured, the median of the
+  // last intervals, so a window moved to another monitor is followed.
+  // A frame drawn in a refresh's turn (its animation-frame callbacks and
+  // what they set going) is shown with that refresh; one drawn elsewhere
+  // with the next. The turn ends with a message, which comes after the paint.
+  const intervals = [];
+  let lastRefreshAt = null;
+  let inRefreshTurn = false;
+  let lastFrameInTurn = true;
+  let forThisPaint = 0, forNextPaint = 0;
+  let animating = false;  // the last turn had the animation waiting on it
+  let refreshWaiter = null;
+  const turnEnd = new MessageChannel();
+  turnEnd.port1.onmessage = () => { inRefreshTurn = false; };
+  function onRefresh(at) {
+    if (lastRefreshAt !== null) {
+      intervals.push(at - lastRefreshAt);
+      if (intervals.length > 31) intervals.shift();
+    }
+    lastRefreshAt = at;
+    if (intervals.length >= 15 && !document.hidden) {
+      const sorted = [...intervals].sort((a, b) => a - b);
+      starfield.refreshRate = 1000 / sorted[sorted.length >> 1];
+    }
+    if (forThisPaint > 0 || animating) {
+      const r = starfield.refreshes;
+      if (forThisPaint === 0) r.none += 1;
+      else if (forThisPaint === 1) r.one += 1;
+      else r.more += 1;
+    }
+    forThisPaint = forNextPaint;
+    forNextPaint = 0;
+    animating = refreshWaiter !== null;
+    inRefreshTurn = true;
+    turnEnd.port2.postMessage(0);
+    if (refreshWaiter && --refreshWaiter.left <= 0) refreshWaiter.resolve();
+    requestAnimationFrame(onRefresh);
+  }
+  requestAnimationFrame(onRefresh);
+  document.addEventListener('visibilitychange', () => {
+    // A hidden page gets no refreshes; the program goes by its clock.
+    if (document.hidden) {
+      starfield.refreshRate = 0;
+      intervals.length = 0;
+      lastRefreshAt = null;
+      if (refreshWaiter) refreshWaiter.resolve();
+    }
+  });
 
   // ---- the keyboard
 
@@ -346,6 +411,18 @@
 
   window.StarfieldPage = {
     takeKey() { return keys.shift(); },
+    // The size of the 4:3 box the display is drawn in, as width * 65536 + height.
+    boxSize() { const b = box([4, 3]); return b.width * 65536 + b.height; },
+    refreshRate() { return document.hidden ? 0 : starfield.refreshRate; },
+    // Resolves at the start of the n-th refresh from now, where the next
+    // frame is drawn so that it is shown with that refresh. Never later
+    // than a quarter of a second: a page that gets no refreshes goes on.
+    waitForRefreshes(n) {
+      return new Promise((resolve) => {
+        const timer = setTimeout(() => refreshWaiter && refreshWaiter.resolve(), 250);
+        refreshWaiter = { left: lastFrameInTurn ? n : n + 1, resolve: () => { clearTimeout(timer); refreshWaiter = null; resolve(); } };
+      });
+    },
     waitForInput(ms) {
       if (keys.length) return Promise.resolve();
       return new Promise((resolve) => {
@@ -392,6 +469,9 @@
       t.programMs = programMs;
       t.presentMs = presentMs;
       starfield.frames = frames;
+      lastFrameInTurn = inRefreshTurn;
+      if (inRefreshTurn) forThisPaint += 1;
+      else forNextPaint += 1;
       if (settleFrameWaiters(frames)) frameJustAwaited = true;
     },
     // Whether a whenFrame promise was kept at the frame just shown, so that
