@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -161,6 +162,23 @@ bool isFinishedGif(const std::string& path) {
     return bytes.size() > 6 && bytes.rfind("GIF89a", 0) == 0 && bytes.back() == ';';
 }
 
+// Whether the process sleeps in a ppoll of a second or more: the terminal's
+// wait for the last answer before it is given back, which no frame's or
+// key's wait comes near.
+bool inLongWait(pid_t pid) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string fds, count, timeout;
+    if (!(syscall >> number >> fds >> count >> timeout) || number != SYS_ppoll) return false;
+    const auto at = static_cast<off_t>(std::stoull(timeout, nullptr, 16));
+    if (at == 0) return false;
+    const int mem = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+    timespec limit{};
+    const bool read = mem >= 0 && ::pread(mem, &limit, sizeof limit, at) == sizeof limit;
+    if (mem >= 0) ::close(mem);
+    return read && limit.tv_sec >= 1;
+}
+
 class Folder {
   public:
     Folder() {
@@ -217,9 +235,9 @@ TEST(HostileTerminal, EveryEndingSignalDuringARecordingLeavesNoTemporaryFile) {
 TEST(HostileTerminal, AStopSignalAfterTheLastRecordedFrameStillEndsWithIt) {
     Folder folder;
     const std::string gif = folder.path + "/r.gif";
-    // Unpaced, the five frames are over at once; the first one's question is
-    // never answered, so the program then waits for its answer before it
-    // gives the terminal back, well after its last frame.
+    // The first frame's question is never answered, so once its five frames
+    // are over the program waits for the answer before it gives the
+    // terminal back.
     BarePty t(
         80, 25,
         {"--display=terminal", "--keys=1760\\r", "--frames=5", "--fps=max", "--record=" + gif});
@@ -228,7 +246,7 @@ TEST(HostileTerminal, AStopSignalAfterTheLastRecordedFrameStillEndsWithIt) {
         // The first question is the start's; the second the first frame's.
         if (t.count("\x1b[c") >= 2) framesStarted = true, t.answering = false;
     };
-    ASSERT_TRUE(t.pumpUntil([&] { return framesStarted; }));
+    ASSERT_TRUE(t.pumpUntil([&] { return framesStarted && inLongWait(t.pid()); }));
     kill(t.pid(), SIGTERM);
     const int status = t.finish();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
