@@ -1,6 +1,5 @@
 #pragma once
-// Text from outside the program (a name, a path, an environment value) made safe to show in a
-// message.
+// Names from outside (paths, DISPLAY, what a library says) made safe to show in a message.
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,5 @@
 #pragma once
-// Every signal that ends the process, caught so that it removes the temporary files and, for
-// SIGINT, SIGTERM and SIGHUP, ends the run through the launcher.
+// The signals that end the process, caught to remove the temporary files on the way out.
 
 #include <csignal>
 
