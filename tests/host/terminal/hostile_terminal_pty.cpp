@@ -218,8 +218,10 @@ TEST(HostileTerminal, EveryEndingSignalDuringARecordingLeavesNoTemporaryFile) {
         BarePty t(80, 25, {"--display=terminal", "--keys=1760\\r", "--record=" + gif});
         // Well into the animation: frames have gone out and the recording's
         // temporary file is there.
-        ASSERT_TRUE(t.pumpUntil(
-            [&] { return t.count("\x1b[c") > 10 && !temporariesIn(folder.path).empty(); }));
+        ASSERT_TRUE(t.pumpUntil([&] {
+            return t.count("\x1b[c") > 10 && !temporariesIn(folder.path).empty();
+        })) << (t.exited() ? "ended with wait status " + std::to_string(t.finish()) : "still runs")
+            << " after " << t.out.size() << " bytes";
         kill(t.pid(), sig);
         const int status = t.finish();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
