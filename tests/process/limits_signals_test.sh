@@ -74,9 +74,11 @@ wait $alive 2>/dev/null
   fail "a path with controls: $(od -c err.txt | head)"
 DISPLAY=$'\e]0;title\a:99\nx' WAYLAND_DISPLAY= "$bin" --display=window >/dev/null 2>err.txt
 status=$?
-if [ $status -eq 255 ] && grep -q 'cannot open a window' err.txt; then
-  [ "$(wc -l <err.txt)" -eq 1 ] && grep -qF 'the display \x1B]0;title\x07:99\x0Ax cannot be reached' err.txt &&
-    ! grep -q $'\e' err.txt || fail "DISPLAY with controls: $(od -c err.txt | head)"
+# (A build without the window says only that.)
+if ! grep -q 'has no window' err.txt; then
+  [ $status -eq 255 ] && [ "$(wc -l <err.txt)" -eq 1 ] &&
+    grep -qF 'the display \x1B]0;title\x07:99\x0Ax cannot be reached' err.txt &&
+    ! grep -q $'\e' err.txt || fail "DISPLAY with controls: status $status, $(od -c err.txt | head)"
 fi
 
 [ $failures -eq 0 ] && echo "limits and signals tests passed"
