@@ -34,7 +34,8 @@ constexpr std::size_t kFlushSize = 1 << 16;
 // giflib's own words for the failure, or the system's when a write failed
 // underneath it (a full disk, the file-size limit).
 std::string reasonFor(const std::string& what, int error, int writeError) {
-    const bool system = error == E_GIF_ERR_WRITE_FAILED || error == E_GIF_ERR_CLOSE_FAILED;
+    const bool system = error == E_GIF_ERR_WRITE_FAILED || error == E_GIF_ERR_DISK_IS_FULL ||
+                        error == E_GIF_ERR_CLOSE_FAILED;
     const std::string why =
         system && writeError != 0 ? std::strerror(writeError) : GifErrorString(error);
     return what + " (" + why + ")";

@@ -15,7 +15,7 @@ temporaries() { find . -name '*.tmp'; }
 for option in --record=out.gif --screenshot=out.png; do
   file=${option#*=}
   echo earlier >"$file"
-  (ulimit -f 1 && exec "$bin" --display=none --keys='1760\r' --frames=10 "$option") >/dev/null 2>err.txt
+  (ulimit -f 1 && exec "$bin" --display=none --keys='1760\r' --frames=100 "$option") >/dev/null 2>err.txt
   status=$?
   [ $status -eq 1 ] || fail "$option under ulimit -f 1: status $status"
   [ "$(wc -l <err.txt)" -eq 1 ] && grep -qx "starfield: cannot write $file: .*File too large.*" err.txt ||
