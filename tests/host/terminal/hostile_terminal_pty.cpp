@@ -162,9 +162,9 @@ bool isFinishedGif(const std::string& path) {
     return bytes.size() > 6 && bytes.rfind("GIF89a", 0) == 0 && bytes.back() == ';';
 }
 
-// Whether the process sleeps in a ppoll of a second or more: the terminal's
-// wait for the last answer before it is given back, which no frame's or
-// key's wait comes near.
+// Whether the process sleeps in a ppoll of a fifth of a second or more: in
+// an unpaced run, the terminal's wait for the last answer before it is given
+// back (a look for keys or answers waits a tenth at most, a frame none).
 bool inLongWait(pid_t pid) {
     std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
     long number = -1;
@@ -176,7 +176,7 @@ bool inLongWait(pid_t pid) {
     timespec limit{};
     const bool read = mem >= 0 && ::pread(mem, &limit, sizeof limit, at) == sizeof limit;
     if (mem >= 0) ::close(mem);
-    return read && limit.tv_sec >= 1;
+    return read && (limit.tv_sec > 0 || limit.tv_nsec >= 200'000'000);
 }
 
 class Folder {
@@ -244,9 +244,13 @@ TEST(HostileTerminal, AStopSignalAfterTheLastRecordedFrameStillEndsWithIt) {
         80, 25,
         {"--display=terminal", "--keys=1760\\r", "--frames=5", "--fps=max", "--record=" + gif});
     bool framesStarted = false;
-    t.onRead = [&](const std::string&) {
-        // The first question is the start's; the second the first frame's.
-        if (t.count("\x1b[c") >= 2) framesStarted = true, t.answering = false;
+    t.onRead = [&](const std::string& chunk) {
+        // The first frame's Braille cells (U+2800..U+28FF): its question,
+        // at the end of the same write, goes unanswered.
+        for (std::size_t at = chunk.find('\xe2'); at != std::string::npos && !framesStarted;
+             at = chunk.find('\xe2', at + 1))
+            if (at + 1 < chunk.size() && (static_cast<unsigned char>(chunk[at + 1]) & 0xFC) == 0xA0)
+                framesStarted = true, t.answering = false;
     };
     ASSERT_TRUE(t.pumpUntil([&] { return framesStarted && inLongWait(t.pid()); }));
     kill(t.pid(), SIGTERM);
