@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "host/output_file.hpp"
 #include "pc/dac.hpp"
@@ -28,11 +29,15 @@ ColourMap colourMap(const std::array<pc::Rgb6, 256>& palette) {
     return ColourMap(GifMakeMapObject(256, colours.data()));
 }
 
-// giflib's own words for the failure, or the system's when a write or the
-// close failed underneath it (a full disk).
-std::string reasonFor(const std::string& what, int error) {
-    const bool system = error == E_GIF_ERR_WRITE_FAILED || error == E_GIF_ERR_CLOSE_FAILED;
-    const std::string why = system && errno != 0 ? std::strerror(errno) : GifErrorString(error);
+constexpr std::size_t kFlushSize = 1 << 16;
+
+// giflib's own words for the failure, or the system's when a write failed
+// underneath it (a full disk, the file-size limit).
+std::string reasonFor(const std::string& what, int error, int writeError) {
+    const bool system = error == E_GIF_ERR_WRITE_FAILED || error == E_GIF_ERR_DISK_IS_FULL ||
+                        error == E_GIF_ERR_CLOSE_FAILED;
+    const std::string why =
+        system && writeError != 0 ? std::strerror(writeError) : GifErrorString(error);
     return what + " (" + why + ")";
 }
 
@@ -44,13 +49,44 @@ GifRecorder::GifRecorder(std::string path, int fps)
 // An unfinished recording (a run that ended some other way) leaves no file.
 GifRecorder::~GifRecorder() {
     if (gif_) EGifCloseFile(gif_, nullptr);
+    closeDescriptor();
 }
 
 void GifRecorder::fail(const std::string& what, int error) {
-    if (error_.empty()) error_ = writeFailure(path_, reasonFor(what, error)).message;
+    if (error_.empty()) error_ = writeFailure(path_, reasonFor(what, error, writeError_)).message;
     if (gif_) EGifCloseFile(gif_, nullptr);
     gif_ = nullptr;
+    closeDescriptor();
     file_.reset();
+}
+
+int GifRecorder::writeOut(GifFileType* gif, const unsigned char* bytes, int length) {
+    auto* self = static_cast<GifRecorder*>(gif->UserData);
+    if (self->writeError_ != 0 || length < 0) return 0;
+    self->pending_.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+    if (self->pending_.size() >= kFlushSize && !self->flushPending()) return 0;
+    return length;
+}
+
+bool GifRecorder::flushPending() {
+    std::size_t done = 0;
+    while (done < pending_.size() && writeError_ == 0) {
+        const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            writeError_ = errno;
+        else if (n == 0)
+            writeError_ = EIO;
+    }
+    pending_.clear();
+    return writeError_ == 0;
+}
+
+void GifRecorder::closeDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    pending_.clear();
 }
 
 int GifRecorder::delayOf(long frame) const {
@@ -68,13 +104,10 @@ void GifRecorder::addFrame(const std::array<std::uint8_t, pc::kPictureBytes>& pi
             return;
         }
         file_ = std::make_unique<OutputFile>(std::move(opened).value());
-        const int fd = file_->takeDescriptor();
+        fd_ = file_->takeDescriptor();
         int error = 0;
-        gif_ = EGifOpenFileHandle(fd, &error);
-        if (!gif_) {
-            ::close(fd);
-            return fail("cannot create it", error);
-        }
+        gif_ = EGifOpen(this, &GifRecorder::writeOut, &error);
+        if (!gif_) return fail("cannot create it", error);
         EGifSetGifVersion(gif_, true);
         screenPalette_ = palette;
         const ColourMap map = colourMap(palette);
@@ -123,16 +156,18 @@ void GifRecorder::addFrame(const std::array<std::uint8_t, pc::kPictureBytes>& pi
 Result<void> GifRecorder::finish() {
     if (gif_) {
         int error = 0;
-        const int savedErrno = errno;
-        errno = 0;
         const int result = EGifCloseFile(gif_, &error);
         gif_ = nullptr;
         if (result == GIF_ERROR) {
             fail("cannot finish it", error);
+        } else if (!flushPending()) {
+            fail("cannot finish it", E_GIF_ERR_WRITE_FAILED);
+        } else if (const int fd = std::exchange(fd_, -1); ::close(fd) != 0) {
+            writeError_ = errno;
+            fail("cannot finish it", E_GIF_ERR_CLOSE_FAILED);
         } else if (const Result<void> committed = file_->commit(); !committed) {
             error_ = committed.error();
         }
-        errno = savedErrno;
         file_.reset();
     } else if (frames_ == 0 && error_.empty()) {
         return failure("no frame was drawn, so no recording was written");

@@ -37,9 +37,19 @@ class GifRecorder {
     // delays add up to the true running time at any frame rate.
     int delayOf(long frame) const;
 
+    // giflib's writes, gathered and written to fd_ here, so that a failure
+    // keeps the system's reason (a write cut short at the file-size limit
+    // sets none; the next one says EFBIG).
+    static int writeOut(GifFileType* gif, const unsigned char* bytes, int length);
+    bool flushPending();
+    void closeDescriptor();
+
     std::string path_;
     int fps_;
     std::unique_ptr<OutputFile> file_;
+    int fd_ = -1;
+    std::string pending_;
+    int writeError_ = 0;
     GifFileType* gif_ = nullptr;
     long frames_ = 0;
     std::string error_;

@@ -10,7 +10,9 @@ namespace host {
 // A file the run leaves behind (a screenshot, a recording), written under a
 // temporary name in the same folder and given its name only once complete:
 // a failure (a full disk, a signal) never leaves half a file, and an earlier
-// file of that name stays until the new one replaces it. The temporary file
+// file of that name stays until the new one replaces it; a signal that ends
+// the process removes the temporary file on the way out, and one an earlier
+// run left (killed outright) is removed by the next. The temporary file
 // is created 0666 less the umask, as any new file. A name that is a device
 // or a pipe (/dev/null, /dev/stdout) is written in place, since there is
 // nothing to replace.
@@ -33,16 +35,18 @@ class OutputFile {
     const std::string& path() const { return path_; }
 
   private:
-    OutputFile(std::string path, std::string target, std::string temporary, int fd)
+    OutputFile(std::string path, std::string target, std::string temporary, int fd, int slot = -1)
         : path_(std::move(path)),
           target_(std::move(target)),
           temporary_(std::move(temporary)),
-          fd_(fd) {}
+          fd_(fd),
+          slot_(slot) {}
 
     std::string path_;       // as the user wrote it, for messages
     std::string target_;     // what a symbolic link names
     std::string temporary_;  // empty when written in place or committed
     int fd_ = -1;
+    int slot_ = -1;  // where the signal handlers know the temporary file
 };
 
 // "cannot write PATH: REASON", the one form of these messages.

@@ -1,51 +1,72 @@
 #include "host/stop_signals.hpp"
 
-#include <csignal>
+#include <unistd.h>
+
 #include <cstdlib>
+
+#include "host/temporary_files.hpp"
 
 namespace host {
 namespace {
 
+// Asked to end: held for the launcher in a recording run.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The others whose default ends the process, SIGQUIT and SIGXCPU (which then
+// still dump core) included. The faults are left alone: after one, nothing
+// the process holds is trusted.
+constexpr int kOtherEndings[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGPROF, SIGVTALRM,
+                                 SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT, SIGXFSZ};
+constexpr int kMaxSignal = 65;
 
 volatile std::sig_atomic_t gHolding = 0;
 volatile std::sig_atomic_t gArrived = 0;
-bool gInstalled[3] = {};
+bool gInstalled[kMaxSignal] = {};
+
+bool isStopSignal(int number) {
+    return number == SIGINT || number == SIGTERM || number == SIGHUP;
+}
 
 void actNow(int number) {
+    removeTemporariesNow();
     std::signal(number, SIG_DFL);
     std::raise(number);  // delivered when this handler returns
 }
 
-void onStopSignal(int number) {
-    if (gHolding && gArrived == 0) {
+void onEnding(int number, siginfo_t* info, void*) {
+    if (isFileSizeLimit(number, info)) return;  // the write fails with EFBIG
+    if (isStopSignal(number) && gHolding && gArrived == 0) {
         gArrived = number;
         return;
     }
     actNow(number);
 }
 
+void install(int number) {
+    if (number <= 0 || number >= kMaxSignal) return;
+    struct sigaction previous {};
+    if (sigaction(number, nullptr, &previous) != 0) return;
+    if (previous.sa_handler == SIG_IGN && !(previous.sa_flags & SA_SIGINFO)) return;
+    struct sigaction action {};
+    action.sa_sigaction = onEnding;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    gInstalled[number] = sigaction(number, &action, nullptr) == 0;
+}
+
 }  // namespace
 
 void installStopSignals() {
-    for (int i = 0; i < 3; ++i) {
-        struct sigaction previous {};
-        if (sigaction(kStopSignals[i], nullptr, &previous) != 0) continue;
-        if (previous.sa_handler == SIG_IGN && !(previous.sa_flags & SA_SIGINFO)) continue;
-        struct sigaction action {};
-        action.sa_handler = onStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        gInstalled[i] = sigaction(kStopSignals[i], &action, nullptr) == 0;
-    }
+    for (const int number : kStopSignals) install(number);
+    for (const int number : kOtherEndings) install(number);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) install(number);
 }
 
 void removeStopSignals() {
     gHolding = 0;
-    for (int i = 0; i < 3; ++i)
-        if (gInstalled[i]) {
-            std::signal(kStopSignals[i], SIG_DFL);
-            gInstalled[i] = false;
+    for (int number = 0; number < kMaxSignal; ++number)
+        if (gInstalled[number]) {
+            std::signal(number, SIG_DFL);
+            gInstalled[number] = false;
         }
 }
 
@@ -54,13 +75,25 @@ void holdStopSignalsForFrames() {
 }
 
 void throwIfStopSignalArrived() {
-    if (const int number = gArrived; number != 0) {
-        gArrived = 0;
-        throw StopSignal{number};
-    }
+    if (const int number = takeArrivedStopSignal(); number != 0) throw StopSignal{number};
+}
+
+int takeArrivedStopSignal() {
+    // Cleared only when set: a handler never overwrites a signal already
+    // held (a second one acts at once), so none is lost in between.
+    const int number = gArrived;
+    if (number != 0) gArrived = 0;
+    return number;
+}
+
+bool isFileSizeLimit(int number, const siginfo_t* info) {
+    // The kernel sends it as if the process had sent it to itself with kill.
+    return number == SIGXFSZ && info != nullptr && info->si_code == SI_USER &&
+           info->si_pid == ::getpid();
 }
 
 void endWithSignal(int number) {
+    removeTemporariesNow();
     removeStopSignals();
     std::signal(number, SIG_DFL);
     sigset_t set;

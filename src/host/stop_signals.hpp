@@ -1,5 +1,7 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP held until the launcher can end the run, then ending as they would.
+// The signals that end the process, caught to remove the temporary files on the way out.
+
+#include <csignal>
 
 namespace host {
 
@@ -10,12 +12,16 @@ struct StopSignal {
     int number;
 };
 
-// Installs the handlers for SIGINT, SIGTERM and SIGHUP. Until the first
-// recorded frame they act at once, as the default would; from then on the
-// first one is held for the next frame, and a second one acts at once (a
-// program stuck between frames still ends). Signals ignored when the program
-// started stay ignored. Installed before the hosts, so that a host's own
-// handlers (the terminal's) hand the signal on to these.
+// Installs the handlers for every signal whose default ends the process
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the real-time ones and
+// the rest, the faults apart): each removes the run's temporary files before the
+// signal ends it. SIGINT, SIGTERM and SIGHUP act at once until the first
+// recorded frame; from then on the first one is held for the launcher, and a
+// second one acts at once (a program stuck between frames still ends). The
+// file-size limit's SIGXFSZ is not an ending: the write it stops fails with
+// EFBIG and is reported like any failed write. Signals ignored when the
+// program started stay ignored. Installed before the hosts, so that a host's
+// own handlers (the terminal's) hand the signal on to these.
 void installStopSignals();
 void removeStopSignals();
 
@@ -24,6 +30,13 @@ void holdStopSignalsForFrames();
 
 // Throws StopSignal when one has arrived.
 void throwIfStopSignalArrived();
+
+// The stop signal held and not yet acted on, or 0; taking it clears it.
+int takeArrivedStopSignal();
+
+// Whether this SIGXFSZ is the kernel's answer to a write past the file-size
+// limit (as opposed to one sent by kill).
+bool isFileSizeLimit(int number, const siginfo_t* info);
 
 // Ends the process as the signal does by default.
 [[noreturn]] void endWithSignal(int number);

@@ -24,22 +24,6 @@ int hexValue(char c) {
 
 }  // namespace
 
-std::string shownInMessage(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string shown;
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 0x20 || code == 0x7F) {
-            shown += "\\x";
-            shown += kHex[code >> 4];
-            shown += kHex[code & 15];
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
 host::Result<std::vector<pc::KeyPress>> parseKeysText(std::string_view text) {
     std::vector<pc::KeyPress> keys;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -1,10 +1,11 @@
 #pragma once
-// The --keys text as key presses, and command-line text made safe to show in a message.
+// The --keys text as key presses.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/message_text.hpp"
 #include "host/result.hpp"
 #include "pc/keyboard_bios.hpp"
 
@@ -15,9 +16,7 @@ namespace launcher {
 // an unknown name, the message says which.
 host::Result<std::vector<pc::KeyPress>> parseKeysText(std::string_view text);
 
-// Text from the command line as a message may show it: control characters
-// as the \xNN escapes that type them, so a message stays one line and sends
-// nothing to the terminal but text.
-std::string shownInMessage(std::string_view text);
+// Command-line text in messages goes through the hosts' own escaping.
+using host::shownInMessage;
 
 }  // namespace launcher

@@ -9,6 +9,7 @@
 #include "app/starfield.hpp"
 #include "host/frame_loop.hpp"
 #include "host/frame_outputs.hpp"
+#include "host/message_text.hpp"
 #include "host/stop_signals.hpp"
 #include "launcher/exit_status.hpp"
 #include "launcher/options.hpp"
@@ -155,6 +156,11 @@ int launchUnguarded(const std::vector<std::string>& args, char** environment) {
     // Whatever ended the run, what it recorded so far is finished.
     const host::Result<void> written = outputs.finish();
     if (!written) printError(written.error());
+    // A stop signal held after the last frame (during the program's own
+    // ending, the terminal's last wait, the files' writing) ends it all the
+    // same.
+    if (!interruption.signal)
+        if (const int held = host::takeArrivedStopSignal(); held != 0) interruption.signal = held;
     if (interruption.signal) host::endWithSignal(*interruption.signal);
     if (!interruption.problem.empty()) {
         printError(interruption.problem);
@@ -179,7 +185,7 @@ int reportEscapes(const std::function<int()>& run) {
     // why the program stops.
     for (char& c : what)
         if (c == '\n') c = ' ';
-    printError("internal error: " + what);
+    printError("internal error: " + host::shownInMessage(what));
     return exit_status::internalError;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/message_text.hpp"
+
 namespace launcher {
 
 void writeStandardOutput(std::string_view bytes) {
@@ -30,8 +32,9 @@ void printError(std::string_view message) {
     std::string_view rest = message;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        std::fprintf(stderr, "starfield: %.*s\n", static_cast<int>(line.size()), line.data());
+        // Whatever a message quotes, the terminal gets only text.
+        const std::string line = host::shownInMessage(rest.substr(0, end));
+        std::fprintf(stderr, "starfield: %s\n", line.c_str());
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/message_text.hpp"
+
 namespace launcher {
 namespace {
 
@@ -51,7 +53,7 @@ host::Result<const host::window::WindowModule*> loadWindowModule() {
         why = path + " is not the window's module";
     }
     if (why.empty()) why = "the window's module " + candidates[1] + " is not installed";
-    return host::failure(why);
+    return host::failure(host::shownInMessage(why));
 }
 
 }  // namespace launcher

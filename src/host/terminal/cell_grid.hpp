@@ -33,12 +33,16 @@ struct CellGrid {
     std::vector<Cell> cells;
 
     CellGrid() = default;
-    CellGrid(int c, int r) : columns(c), rows(r), cells(static_cast<std::size_t>(c * r)) {}
-    Cell& at(int row, int column) {
-        return cells[static_cast<std::size_t>(row * columns + column)];
-    }
-    const Cell& at(int row, int column) const {
-        return cells[static_cast<std::size_t>(row * columns + column)];
+    // Sizes in size_t: a terminal may say it is 65535x65535, whose cell
+    // count no int holds (the layout bounds what it asks for anyway).
+    CellGrid(int c, int r) : columns(c), rows(r), cells(c > 0 && r > 0 ? index(r, 0, c) : 0) {}
+    Cell& at(int row, int column) { return cells[index(row, column, columns)]; }
+    const Cell& at(int row, int column) const { return cells[index(row, column, columns)]; }
+
+  private:
+    static std::size_t index(int row, int column, int width) {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+               static_cast<std::size_t>(column);
     }
 };
 

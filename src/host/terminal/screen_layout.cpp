@@ -1,5 +1,7 @@
 #include "host/terminal/screen_layout.hpp"
 
+#include <algorithm>
+
 #include "host/cp437.hpp"
 #include "host/text_cells.hpp"
 
@@ -30,8 +32,7 @@ void writeCentred(CellGrid& grid, int row, const std::string& text) {
     }
 }
 
-void showNotice(CellGrid& grid, int wantedColumns, int wantedRows) {
-    const std::string notice = tooSmallNotice(wantedColumns, wantedRows);
+void showNotice(CellGrid& grid, const std::string& notice) {
     // Broken into words that fit, for a very narrow terminal.
     std::vector<std::string> lines{""};
     std::size_t start = 0;
@@ -62,9 +63,24 @@ std::string tooSmallNotice(int wantedColumns, int wantedRows) {
            std::to_string(wantedRows);
 }
 
+std::string tooLargeNotice() {
+    return "Please shrink the terminal to " + std::to_string(kMaxColumns) + "x" +
+           std::to_string(kMaxRows) + " or less";
+}
+
 CellScreen ScreenLayout::compose(const pc::Vga& vga, int columns, int rows, PictureMethod method,
-                             double cellAspect) {
+                                 double cellAspect) {
     CellScreen screen;
+    if (columns > kMaxColumns || rows > kMaxRows) {
+        // Only the cells up to the bound are drawn, which covers all that a
+        // smaller size drew before; the notice is where the eye starts.
+        screen.grid = CellGrid(std::min(columns, kMaxColumns), std::min(rows, kMaxRows));
+        fill(screen.grid, Cell{U' ', textRgb(7), textRgb(0)});
+        const std::string notice = tooLargeNotice();
+        for (std::size_t i = 0; i < notice.size() && static_cast<int>(i) < screen.grid.columns; ++i)
+            screen.grid.at(0, static_cast<int>(i)).glyph = static_cast<char32_t>(notice[i]);
+        return screen;
+    }
     screen.grid = CellGrid(columns, rows);
     const Cell black{U' ', textRgb(7), textRgb(0)};
     fill(screen.grid, black);
@@ -72,7 +88,7 @@ CellScreen ScreenLayout::compose(const pc::Vga& vga, int columns, int rows, Pict
 
     if (vga.isTextMode()) {
         if (columns < vga.columns || rows < vga.rows) {
-            showNotice(screen.grid, vga.columns, vga.rows);
+            showNotice(screen.grid, tooSmallNotice(vga.columns, vga.rows));
             return screen;
         }
         for (int r = 0; r < vga.rows; ++r)
@@ -90,7 +106,7 @@ CellScreen ScreenLayout::compose(const pc::Vga& vga, int columns, int rows, Pict
     for (const pc::TextCell& t : vga.text) anyText = anyText || !isBlank(t);
     const Box box = pictureBox(columns, rows, cellAspect);
     if (anyText && (box.columns < vga.columns || box.rows < vga.rows)) {
-        showNotice(screen.grid, vga.columns, vga.rows);
+        showNotice(screen.grid, tooSmallNotice(vga.columns, vga.rows));
         return screen;
     }
     if (vga.biosMode == pc::kBiosGraphics320) {

@@ -31,18 +31,26 @@ struct CellScreen {
 // Lays the display out on a terminal of the given size: a text mode's grid at
 // the top left, the 320x200 picture as large as fits with any text the BIOS
 // wrote over it, and a notice instead when the terminal is too small for the
-// text.
+// text or larger than kMaxColumns x kMaxRows.
 class ScreenLayout {
   public:
     CellScreen compose(const pc::Vga& vga, int columns, int rows, PictureMethod method,
-                   double cellAspect);
+                       double cellAspect);
 
   private:
     HalfBlocks halfBlocks_;
     DotCells dotCells_;
 };
 
+// The largest terminal drawn on, a million cells (12 MB a grid): far more
+// than any screen shows in a legible font, and a bound on the memory and time
+// a frame takes whatever size the terminal claims.
+inline constexpr int kMaxColumns = 1000;
+inline constexpr int kMaxRows = 1000;
+
 // The notice for a terminal smaller than the text grid.
 std::string tooSmallNotice(int wantedColumns, int wantedRows);
+// The notice for a terminal larger than the bound, shown at its top left.
+std::string tooLargeNotice();
 
 }  // namespace host::terminal

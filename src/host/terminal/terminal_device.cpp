@@ -9,17 +9,18 @@
 #include <chrono>
 #include <cstring>
 
+#include "host/message_text.hpp"
 #include "host/terminal/terminal_signals.hpp"
 
 namespace host::terminal {
 
 Result<std::unique_ptr<TerminalDevice>> TerminalDevice::open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return failure(path + ": " + std::strerror(errno));
+    if (fd < 0) return failure(shownInMessage(path) + ": " + std::strerror(errno));
     termios saved{};
     if (tcgetattr(fd, &saved) != 0) {
         ::close(fd);
-        return failure(path + " is not a terminal");
+        return failure(shownInMessage(path) + " is not a terminal");
     }
     return std::unique_ptr<TerminalDevice>(new TerminalDevice(fd, saved));
 }

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <exception>
 
+#include "host/stop_signals.hpp"
+
 namespace host::terminal {
 namespace {
 
@@ -84,6 +86,13 @@ void onEnding(int sig) {
     errno = savedErrno;
 }
 
+// The file-size limit's SIGXFSZ only makes a write fail (EFBIG); the run
+// goes on to report it, so the terminal stays ours.
+void onFileSizeSignal(int sig, siginfo_t* info, void*) {
+    if (isFileSizeLimit(sig, info)) return;
+    onEnding(sig);
+}
+
 void onTerminate(int sig) {
     const int savedErrno = errno;
     restoreTerminalNow();
@@ -127,7 +136,9 @@ void onNote(int sig) {
     std::abort();
 }
 
-void install(int sig, void (*handler)(int), int flags) {
+using InfoHandler = void (*)(int, siginfo_t*, void*);
+
+void install(int sig, void (*handler)(int), int flags, InfoHandler withInfo = nullptr) {
     struct sigaction previous {};
     sigaction(sig, nullptr, &previous);
     // A signal ignored when we started stays ignored, as a shell or nohup
@@ -136,9 +147,12 @@ void install(int sig, void (*handler)(int), int flags) {
         sig != SIGCONT)
         return;
     struct sigaction action {};
-    action.sa_handler = handler;
+    if (withInfo)
+        action.sa_sigaction = withInfo;
+    else
+        action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
+    action.sa_flags = flags | (withInfo ? SA_SIGINFO : 0);
     if (sigaction(sig, &action, &gPrevious[sig]) == 0) gInstalled[sig] = true;
 }
 
@@ -159,7 +173,9 @@ void installSignalHandlers(int fd, const termios& saved, std::string_view leaveB
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (gActive) return;
     gActive = true;
-    for (const int sig : kEnding) install(sig, onEnding, SA_NODEFER);
+    for (const int sig : kEnding)
+        if (sig != SIGXFSZ) install(sig, onEnding, SA_NODEFER);
+    install(SIGXFSZ, nullptr, SA_NODEFER, onFileSizeSignal);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < kMaxSignal; ++sig)
         install(sig, onEnding, SA_NODEFER);
     for (const int sig : kFaults) install(sig, onTerminate, SA_NODEFER);

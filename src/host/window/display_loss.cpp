@@ -1,9 +1,12 @@
 #include "host/window/display_loss.hpp"
 
+#include "host/message_text.hpp"
+
 namespace host::window {
 
 std::optional<Error> describeLoss(DisplayLoss loss, const std::string& display) {
-    const std::string named = display.empty() ? "" : " " + display;
+    std::string named;
+    if (!display.empty()) named.append(" ").append(shownInMessage(display));
     switch (loss) {
         case DisplayLoss::none:
             return std::nullopt;

@@ -12,6 +12,7 @@
 #include "host/bell.hpp"
 #include "host/display_frame.hpp"
 #include "host/final_screen.hpp"
+#include "host/message_text.hpp"
 #include "host/session.hpp"
 #include "host/window/beeper.hpp"
 #include "host/window/display_loss.hpp"
@@ -161,8 +162,9 @@ Result<void> WindowHost::openQuietly() {
     // the launcher's stop signals, not as a quiet "quit".
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!video_.start())
-        return failure("the display " + (session.x11.empty() ? session.wayland : session.x11) +
-                       " cannot be reached (" + SDL_GetError() + ")");
+        return failure("the display " +
+                       shownInMessage(session.x11.empty() ? session.wayland : session.x11) +
+                       " cannot be reached (" + shownInMessage(SDL_GetError()) + ")");
 
     const int unitHeight = aspect_ == Aspect::square ? kUnitHeightSquare : kUnitHeight43;
     SDL_Rect usable{};

@@ -197,4 +197,35 @@ TEST(Renderer, TextOverThePictureAndTheNoticeForASmallTerminal) {
     EXPECT_FALSE(s.imageBox);
 }
 
+TEST(Renderer, ATerminalPastTheBoundGetsANoticeInABoundedGrid) {
+    pc::Vga vga;
+    pc::biosSetMode(vga, pc::kBiosGraphics320);
+    vga.picture[0] = 15;
+    ScreenLayout layout;
+    struct Case {
+        int columns, rows;
+        bool tooLarge;
+    };
+    for (const Case c : {Case{65535, 65535, true}, Case{10000, 10000, true}, Case{1001, 40, true},
+                         Case{80, 1001, true}, Case{kMaxColumns, kMaxRows, false}}) {
+        for (const PictureMethod method : {PictureMethod::kitty, PictureMethod::cellsForSize}) {
+            const CellScreen s = layout.compose(vga, c.columns, c.rows, method, 0.5);
+            EXPECT_EQ(s.grid.columns, std::min(c.columns, kMaxColumns)) << c.columns;
+            EXPECT_EQ(s.grid.rows, std::min(c.rows, kMaxRows)) << c.rows;
+            EXPECT_EQ(s.grid.cells.size(), static_cast<std::size_t>(s.grid.columns) *
+                                               static_cast<std::size_t>(s.grid.rows));
+            std::string top;
+            for (int col = 0; col < 60 && col < s.grid.columns; ++col)
+                top += static_cast<char>(s.grid.at(0, col).glyph);
+            EXPECT_EQ(top.rfind(tooLargeNotice(), 0) == 0, c.tooLarge)
+                << c.columns << "x" << c.rows << ": " << top;
+            if (c.tooLarge) {
+                EXPECT_FALSE(s.imageBox);
+                EXPECT_FALSE(s.cursorVisible);
+            }
+        }
+    }
+    EXPECT_EQ(tooLargeNotice(), "Please shrink the terminal to 1000x1000 or less");
+}
+
 }  // namespace

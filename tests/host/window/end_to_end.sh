@@ -16,7 +16,7 @@ start() {
   shift
   script -qfec "$(printf '%q ' "$bin" "$@") 2>$name.err" "$name.txt" </dev/null >/dev/null 2>&1 &
   pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^starfield$' | head -n1)
+  window=$("$probe" find starfield 10 visible)
   [ -n "$window" ] && xdotool windowfocus --sync "$window"
 }
 # Waits up to 5 seconds for the run to end; its exit status is in $status.
@@ -189,7 +189,7 @@ status=$?
 # All the text is in the window, and the end stays there until a key.
 setsid -w "$bin" --display=window </dev/null >/dev/null 2>desktop.err &
 pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^starfield$' | head -n1)
+window=$("$probe" find starfield 10 visible)
 if [ -z "$window" ]; then
   fail "desktop: no window appeared: $(cat desktop.err)"
 else
@@ -206,7 +206,7 @@ else
   grab_until_lit stars.png 0 "$((row * 5))" "$width" "$((height - row * 5))" ||
     fail "desktop: no stars"
   xdotool key x
-  timeout 10 xdotool search --sync --name '^starfield \(ended\)$' >/dev/null ||
+  "$probe" find 'starfield (ended)' 10 >/dev/null ||
     fail "desktop: the title does not say the program has ended"
   # The closing line alone (30 characters of 80) on the top row.
   grab_until_lit end.png 0 0 "$width" "$row" || fail "desktop: no closing line"

@@ -4,6 +4,7 @@
 //   x_probe close WINDOW             what a window manager's close button sends
 //   x_probe pointer                  "shown" or "hidden": the pointer's image as it is now
 //   x_probe icon WINDOW FILE.png     whether the window's icon is that picture, pixel for pixel
+//   x_probe find NAME SECONDS [visible]  waits for a window of that exact name, prints its id
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -11,9 +12,11 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -143,6 +146,54 @@ int pointer(Display* display) {
     return 0;
 }
 
+// Windows come and go while the tree is walked (the window manager's, the
+// program's own while it starts): one gone between the listing and the look
+// at it is no match, not the end of the search. Debian's xdotool dies of
+// that BadWindow, which under load made "no window appeared" out of a window
+// that appeared.
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+Window findIn(Display* display, Window parent, const std::string& name, bool visible) {
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* title = nullptr;
+        if (XFetchName(display, children[i], &title) && title) {
+            const bool named = name == title;
+            XFree(title);
+            XWindowAttributes attributes{};
+            if (named && (!visible || (XGetWindowAttributes(display, children[i], &attributes) &&
+                                       attributes.map_state == IsViewable))) {
+                found = children[i];
+                break;
+            }
+        }
+        found = findIn(display, children[i], name, visible);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+int find(Display* display, const std::string& name, double seconds, bool visible) {
+    XSetErrorHandler(ignoreErrors);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds));
+    for (;;) {
+        if (const Window w = findIn(display, DefaultRootWindow(display), name, visible)) {
+            std::printf("%lu\n", w);
+            return 0;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return fail("no window named " + name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,8 +212,15 @@ int main(int argc, char** argv) {
         XCloseDisplay(display);
         return status;
     }
+    if (command == "find" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "visible"))) {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return fail("cannot open the display");
+        const int status = find(display, argv[2], std::atof(argv[3]), argc == 5);
+        XCloseDisplay(display);
+        return status;
+    }
     std::fprintf(stderr,
                  "usage: x_probe grab WINDOW FILE.png | stats FILE.png X Y W H | close WINDOW | "
-                 "pointer | icon WINDOW FILE.png\n");
+                 "pointer | icon WINDOW FILE.png | find NAME SECONDS [visible]\n");
     return 2;
 }
