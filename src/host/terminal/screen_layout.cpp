@@ -63,7 +63,7 @@ std::string tooSmallNotice(int wantedColumns, int wantedRows) {
 }
 
 CellScreen ScreenLayout::compose(const pc::Vga& vga, int columns, int rows, PictureMethod method,
-                             double cellAspect) {
+                                 double cellAspect) {
     CellScreen screen;
     screen.grid = CellGrid(columns, rows);
     const Cell black{U' ', textRgb(7), textRgb(0)};

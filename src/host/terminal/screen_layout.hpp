@@ -35,7 +35,7 @@ struct CellScreen {
 class ScreenLayout {
   public:
     CellScreen compose(const pc::Vga& vga, int columns, int rows, PictureMethod method,
-                   double cellAspect);
+                       double cellAspect);
 
   private:
     HalfBlocks halfBlocks_;
