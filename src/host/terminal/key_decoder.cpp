@@ -289,9 +289,8 @@ Parsed stringAt(std::string_view s, bool final) {
             return Parsed{true, i + 2, replyItem(s.substr(0, i + 2))};
     }
     if (s.size() >= kLongestReply) {
-        // A trailing ESC may begin the terminator: it stays for the rest.
-        const std::size_t keep = s.back() == kEsc ? 1 : 0;
-        return cutShort(s.size() - keep, Rest::string);
+        // An ESC at the cut may begin the terminator: it stays for the rest.
+        return cutShort(kLongestReply - (s[kLongestReply - 1] == kEsc ? 1 : 0), Rest::string);
     }
     if (final) return cutShort(s.size(), Rest::string);
     return Parsed{false, 0};

@@ -56,16 +56,31 @@ void LinkPacer::fenceAnswered(Clock::time_point now) {
 
 void LinkPacer::measure(const Question& q, Clock::time_point now) {
     const Clock::duration transit = std::max(now - q.askedAt, Clock::duration::zero());
-    // The transit is the round trip plus the frame's time on the link: an
-    // upper bound of both. The round trip follows the smallest transits,
-    // and rises slowly when the link gets slower.
-    if (!roundTrip_ || transit < *roundTrip_)
-        roundTrip_ = transit;
-    else
-        roundTrip_ = *roundTrip_ + (transit - *roundTrip_) / 8;
-    const double seconds = std::max(Seconds(transit).count(), 1e-4);
-    if (q.bytes >= kRateSampleBytes)
-        rate_ = std::max(static_cast<double>(q.bytes) / seconds, rate_ * 0.95);
+    const double seconds = Seconds(transit).count();
+    // A transit is the round trip plus the question's frame on the link. A
+    // small question measures the round trip alone; a frame, knowing that,
+    // the rate, and knowing the rate, the round trip.
+    std::optional<Clock::duration> trip;
+    if (q.bytes < kRateSampleBytes || !roundTrip_) {
+        trip = transit;
+    } else if (rate_ > 0) {
+        trip = std::max(transit - std::chrono::duration_cast<Clock::duration>(
+                                      Seconds(static_cast<double>(q.bytes) / rate_)),
+                        Clock::duration::zero());
+    }
+    if (q.bytes >= kRateSampleBytes && roundTrip_) {
+        const double onLink = std::max(seconds - Seconds(*roundTrip_).count(), seconds / 8);
+        const double sample = static_cast<double>(q.bytes) / std::max(onLink, 1e-4);
+        rate_ = rate_ > 0 ? rate_ + (sample - rate_) / 4 : sample;
+    }
+    // The round trip follows the smallest, and rises slowly when the link
+    // gets slower.
+    if (trip) {
+        if (!roundTrip_ || *trip < *roundTrip_)
+            roundTrip_ = *trip;
+        else
+            roundTrip_ = *roundTrip_ + (*trip - *roundTrip_) / 8;
+    }
 }
 
 Clock::duration LinkPacer::patience(std::size_t bytes) const {
