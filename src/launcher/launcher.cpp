@@ -154,7 +154,9 @@ int launchUnguarded(const std::vector<std::string>& args, char** environment) {
     const host::Result<void> written = outputs.finish();
     if (!written) printError(written.error());
     if (interruption.signal) host::endWithSignal(*interruption.signal);
-    if (!interruption.problem.empty()) {
+    // A lost terminal takes its standard output with it: the loss is the
+    // one status.
+    if (!interruption.problem.empty() && !loss) {
         printError(interruption.problem);
         return exit_status::streamFailed;
     }

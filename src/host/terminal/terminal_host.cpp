@@ -412,6 +412,11 @@ void TerminalHost::shutdown(pc::Pc&) {
     device_->giveBack();
 }
 
+std::optional<Error> TerminalHost::displayLoss() const {
+    if (!hungUp_) return std::nullopt;
+    return Error{"the terminal was lost (it hung up)"};
+}
+
 std::string TerminalHost::lastTextScreen(const pc::Vga& vga) const {
     return lastTextScreenGiven() ? std::string() : RunEnd::lastTextScreen(vga);
 }

@@ -41,6 +41,9 @@ class TerminalHost final : public host::Screen, public RunEnd {
     void shutdown(pc::Pc& pc) override;
     bool showsDisplay() const override { return true; }
     std::string lastTextScreen(const pc::Vga& vga) const override;
+    // The terminal hung up (SIGHUP ignored, or not sent): the same end at
+    // the prompt and during the animation.
+    std::optional<Error> displayLoss() const override;
 
     // Shows the display as it stands and waits until the terminal has taken
     // all of it. False when that took longer than the time given.

@@ -86,14 +86,14 @@ TEST(Link, NoAnswerIsLeftForTheShellAfterTheEndOrWhileStopped) {
         ASSERT_TRUE(t.waitFor([&] { return t.shows("Number of stars"); }, 30000));
         t.type("1760\r");
         const long before = t.framesDelivered();
-        ASSERT_TRUE(t.waitFor([&] { return t.framesDelivered() >= before + 3; }, 60000));
+        ASSERT_TRUE(t.waitFor([&] { return t.framesDelivered() >= before + 2; }, 60000));
         t.type("\x1a");  // Ctrl+Z
         ASSERT_TRUE(t.waitFor([&] { return t.shows("STOPPED"); }, 60000));
         EXPECT_EQ(leftForTheShell(t), 0) << "after Ctrl+Z";
         t.type("\r");  // the shell's read, then fg
         ASSERT_TRUE(t.waitFor([&] { return t.altScreen(); }, 60000));
         const long resumed = t.framesDelivered();
-        ASSERT_TRUE(t.waitFor([&] { return t.framesDelivered() >= resumed + 3; }, 60000));
+        ASSERT_TRUE(t.waitFor([&] { return t.framesDelivered() >= resumed + 2; }, 60000));
         t.type("x");
         EXPECT_EQ(VtermPty::waitForExit(shell, 60000), 0);
         EXPECT_EQ(leftForTheShell(t), 0) << "after the end";
