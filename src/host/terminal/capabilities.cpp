@@ -77,13 +77,15 @@ Capabilities decideCapabilities(const Answers& a, const Environment& e, Terminal
             c.method = PictureMethod::sextants;
             c.depth = direct ? ColourDepth::direct : ColourDepth::indexed256;
             break;
+        // The picture kind asked for does not change the colours the
+        // terminal was found to have, for the text screen or the cells.
         case TerminalGraphics::kitty:
             c.method = PictureMethod::kitty;
-            c.depth = ColourDepth::direct;
+            c.depth = direct || a.kittyGraphics ? ColourDepth::direct : ColourDepth::indexed256;
             break;
         case TerminalGraphics::halfblock:
             c.method = PictureMethod::halfBlocks;
-            c.depth = ColourDepth::direct;
+            c.depth = direct ? ColourDepth::direct : ColourDepth::indexed256;
             break;
         case TerminalGraphics::colour256:
             c.method = PictureMethod::halfBlocks;

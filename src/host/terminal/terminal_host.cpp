@@ -307,7 +307,10 @@ void TerminalHost::present(pc::Pc& pc) {
     const bool cellsChanged = !bytes.empty();
     if (cellsChanged && !full && shown_.screen.cursorVisible) bytes.insert(0, "\x1b[?25l");
 
-    if (screen.imageBox) {
+    // kitty leaves cells blanked in the same update as a new image showing
+    // beside it: the blanking goes as a frame of its own, the image next.
+    const bool blankingFirst = screen.imageBox && !shown_.imageShown && cellsChanged;
+    if (screen.imageBox && !blankingFirst) {
         if (full || !shown_.imageShown || shown_.imageBox != screen.imageBox ||
             shown_.picture != vga.picture || shown_.palette != vga.palette) {
             appendKittyImage(vga, *screen.imageBox, bytes);
@@ -315,7 +318,7 @@ void TerminalHost::present(pc::Pc& pc) {
             shown_.palette = vga.palette;
             shown_.imageShown = true;
         }
-    } else if (shown_.imageShown) {
+    } else if (!screen.imageBox && shown_.imageShown) {
         appendKittyDelete(bytes);
         shown_.imageShown = false;
     }
@@ -340,6 +343,7 @@ void TerminalHost::present(pc::Pc& pc) {
     shown_.screen = std::move(screen);
     shown_.valid = true;
     if (bytes.empty()) return;
+    behind_ = blankingFirst;  // the image goes as soon as the terminal is ready
     output_.append(kSyncBegin);
     output_.append(bytes);
     output_.append(kSyncEnd);
