@@ -258,6 +258,7 @@ void TerminalHost::pump(pc::Pc& pc) {
     for (const pc::KeyPress& key : earlyKeys_) pc.keyboard.press(key);
     earlyKeys_.clear();
     handleNotes();
+    publishTextScreen(pc);
     readInput(pc);
     if (suspendRequested_) {
         suspendRequested_ = false;
@@ -270,8 +271,20 @@ void TerminalHost::publishTextScreen(const pc::Pc& pc) {
     // What a signal's handler repeats: the text as the program last left
     // it, whether or not the terminal had been shown it yet (keys typed in
     // one burst are echoed and the mode changed between two frames).
-    if (!pc.vga.isTextMode() || !pc.dos.stdoutIsConsole) return;
-    std::string text = finalScreenText(pc.vga);
+    if (!pc.dos.stdoutIsConsole) return;
+    std::string text;
+    if (pc.vga.isTextMode()) {
+        text = finalScreenText(pc.vga);
+    } else if (pc.vga.textScreensLeft != textScreensSeen_ && pc.vga.leftColumns > 0) {
+        textScreensSeen_ = pc.vga.textScreensLeft;
+        pc::Vga left;
+        left.columns = pc.vga.leftColumns;
+        left.rows = static_cast<int>(pc.vga.leftText.size()) / left.columns;
+        left.text = pc.vga.leftText;
+        text = finalScreenText(left);
+    } else {
+        return;
+    }
     if (text != lastTextPublished_) {
         publishLastTextScreen(text);
         lastTextPublished_ = std::move(text);

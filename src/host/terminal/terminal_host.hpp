@@ -103,6 +103,7 @@ class TerminalHost final : public host::Screen, public RunEnd {
     TerminalSize size_;
     std::vector<pc::KeyPress> earlyKeys_;
     std::string lastTextPublished_;
+    unsigned textScreensSeen_ = 0;
     ColourDepth shownDepth_ = ColourDepth::direct;
     std::chrono::steady_clock::time_point lastInput_{};
     BellQueue bells_;

@@ -221,6 +221,8 @@ class VtermPty {
     // Bytes and frames (synchronized updates begun) that reached the terminal.
     long delivered() const { return fed_; }
     long framesDelivered() const { return frames_; }
+    // Every byte that reached the terminal (under the terminal's lock).
+    const std::string& everything() const { return everything_; }
     // The most bytes from one frame's start to the next's.
     long largestFrame() const { return largestFrame_; }
     // The most bytes ever waiting in front of the link.
@@ -309,8 +311,8 @@ class VtermPty {
             if (linkRate_ > 0 || delay_.count() > 0) {
                 std::lock_guard<std::mutex> lock(linkMutex_);
                 inLink_.append(buffer, static_cast<std::size_t>(n));
-                arrivals_.push_back({std::chrono::steady_clock::now() + delay_,
-                                     static_cast<long>(inLink_.size())});
+                arrivals_.push_back(
+                    {std::chrono::steady_clock::now() + delay_, static_cast<long>(inLink_.size())});
                 mostQueued_ = std::max<long>(mostQueued_, static_cast<long>(inLink_.size()));
             } else {
                 feed(std::string_view(buffer, static_cast<std::size_t>(n)));
@@ -339,6 +341,7 @@ class VtermPty {
         }
         tail_ = seen.substr(seen.size() - std::min(seen.size(), kBegin.size() - 1));
         fed_ += static_cast<long>(bytes.size());
+        everything_ += bytes;
     }
     void linkLoop() {
         const auto start = std::chrono::steady_clock::now();
@@ -362,15 +365,16 @@ class VtermPty {
                     arrivals_.pop_front();
                 }
                 readyEnd_ = std::max(readyEnd_, ready);
-                const long allowed = linkRate_ > 0
-                                         ? static_cast<long>(elapsed * static_cast<double>(linkRate_))
-                                         : sent + readyEnd_;
+                const long allowed =
+                    linkRate_ > 0 ? static_cast<long>(elapsed * static_cast<double>(linkRate_))
+                                  : sent + readyEnd_;
                 // The link idles when nothing is queued; it never bursts to
                 // make up for that.
                 if (readyEnd_ == 0) {
                     sent = allowed;
                 } else {
-                    const auto n = static_cast<std::size_t>(std::min<long>(allowed - sent, readyEnd_));
+                    const auto n =
+                        static_cast<std::size_t>(std::min<long>(allowed - sent, readyEnd_));
                     if (n > 0) {
                         chunk = inLink_.substr(0, n);
                         inLink_.erase(0, n);
@@ -411,6 +415,7 @@ class VtermPty {
     std::atomic<long> largestFrame_{0};
     long frameStart_ = 0;
     std::string tail_;
+    std::string everything_;
     std::string unfinished_;  // the start of a UTF-8 character, for the next write
     const long linkRate_;
     const std::chrono::milliseconds delay_;
