@@ -150,3 +150,51 @@ TEST(Link, AnAnswerSpreadOverASlowLinkGivesNoKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes a frame of 1760 stars on a terminal of the given size, once the
+// animation runs (the first frames, drawn whole, left out).
+// Also the frames a second over the link.
+double bytesAFrame(int columns, int rows, long bytesPerSecond = 0, double* fps = nullptr,
+                   std::vector<std::string> extra = {}) {
+    VtermPty t(columns, rows, bytesPerSecond);
+    std::vector<std::string> args{STARFIELD_BINARY, "--display=terminal"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const pid_t pid = t.spawn(args, {});
+    if (!t.waitFor([&] { return t.shows("Number of stars"); }, 30000)) return -1;
+    t.type("1760\r");
+    const long start = t.framesDelivered();
+    if (!t.waitFor([&] { return t.framesDelivered() >= start + 10; }, 30000)) return -1;
+    const long bytes = t.delivered(), frames = t.framesDelivered();
+    const auto from = Clock::now();
+    t.waitFor([&] { return t.framesDelivered() >= frames + 100; },
+              bytesPerSecond > 0 ? 5000 : 30000);
+    if (fps) *fps = static_cast<double>(t.framesDelivered() - frames) / secondsSince(from);
+    const double perFrame = static_cast<double>(t.delivered() - bytes) /
+                            static_cast<double>(t.framesDelivered() - frames);
+    t.type("x");
+    VtermPty::waitForExit(pid, 30000);
+    return perFrame;
+}
+
+}  // namespace
+
+TEST(Link, BytesAFrameAtEitherSize) {
+    struct Case {
+        int columns, rows;
+        double most;  // bytes a frame
+    };
+    // Before the encoder wrote cells by colour and took the shortest moves:
+    // 21,305 and 48,911 bytes a frame; now about half. The bound leaves room
+    // for frames skipped on a busy machine, whose changes are larger.
+    for (const Case c : {Case{80, 25, 0.6 * 21305}, Case{200, 60, 0.6 * 48911}}) {
+        const double perFrame = bytesAFrame(c.columns, c.rows);
+        double fps = 0;
+        bytesAFrame(c.columns, c.rows, 100000, &fps);
+        std::cout << "[ measured ] " << c.columns << "x" << c.rows << ": " << perFrame
+                  << " bytes a frame, " << fps << " frames a second at 100 KB/s\n";
+        EXPECT_GT(perFrame, 0);
+        EXPECT_LE(perFrame, c.most);
+    }
+}
