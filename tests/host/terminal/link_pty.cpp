@@ -78,25 +78,29 @@ TEST(Link, NoAnswerIsLeftForTheShellAfterTheEndOrWhileStopped) {
         // A shell with job control, so that Ctrl+Z stops the program and the
         // shell gets the terminal; what it reads while the program is
         // stopped is left alone by the test.
-        const pid_t shell =
-            t.spawn({"/bin/bash", "--norc", "--noprofile", "-c",
-                     std::string("set -m; ") + STARFIELD_BINARY +
-                         " --display=terminal; echo STOPPED; read -r -t 600 line; fg; exit $?"},
-                    {});
+        const pid_t shell = t.spawn({"/bin/bash", "--norc", "--noprofile", "-c",
+                                     std::string("set -m; ") + STARFIELD_BINARY +
+                                         " --display=terminal; echo STOPPED; read -r -t 600 line; "
+                                         "echo \"GOT[${#line}]\"; fg; exit $?"},
+                                    {});
         ASSERT_TRUE(t.waitFor([&] { return t.shows("Number of stars"); }, 30000));
         t.type("1760\r");
         const long before = t.framesDelivered();
         ASSERT_TRUE(t.waitFor([&] { return t.framesDelivered() >= before + 2; }, 60000));
         t.type("\x1a");  // Ctrl+Z
         ASSERT_TRUE(t.waitFor([&] { return t.shows("STOPPED"); }, 60000));
-        EXPECT_EQ(leftForTheShell(t), 0) << "after Ctrl+Z";
-        t.type("\r");  // the shell's read, then fg
+        // Whatever was on its way has arrived, and the shell's read has it.
+        ASSERT_TRUE(t.waitFor([&] { return t.linkIdle(); }, 60000));
+        t.settle();
+        t.type("\r");  // the shell's read, what it got, then fg
         ASSERT_TRUE(t.waitFor([&] { return t.altScreen(); }, 60000));
         const long resumed = t.framesDelivered();
         ASSERT_TRUE(t.waitFor([&] { return t.framesDelivered() >= resumed + 2; }, 60000));
         t.type("x");
         EXPECT_EQ(VtermPty::waitForExit(shell, 60000), 0);
         EXPECT_EQ(leftForTheShell(t), 0) << "after the end";
+        std::lock_guard<std::mutex> lock(t.lock());
+        EXPECT_TRUE(t.shows("GOT[0]")) << "the shell read an answer while the program was stopped";
     }
 }
 

@@ -239,8 +239,15 @@ class VtermPty {
     // Bytes waiting to be read by whoever reads the terminal next: with the
     // program ended or stopped, what a shell would read as typed text.
     int waitingInput() const {
+        // A line discipline counts only whole lines; an answer has no line end.
+        termios modes{};
+        tcgetattr(slave_, &modes);
+        termios raw = modes;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        tcsetattr(slave_, TCSANOW, &raw);
         int n = 0;
         ioctl(slave_, FIONREAD, &n);
+        tcsetattr(slave_, TCSANOW, &modes);
         return n;
     }
     bool altScreen() const { return altScreen_; }
