@@ -162,7 +162,9 @@ int launchUnguarded(const std::vector<std::string>& args, char** environment) {
     if (!interruption.signal)
         if (const int held = host::takeArrivedStopSignal(); held != 0) interruption.signal = held;
     if (interruption.signal) host::endWithSignal(*interruption.signal);
-    if (!interruption.problem.empty()) {
+    // A lost terminal takes its standard output with it: the loss is the
+    // one status.
+    if (!interruption.problem.empty() && !loss) {
         printError(interruption.problem);
         return exit_status::streamFailed;
     }

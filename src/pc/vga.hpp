@@ -65,6 +65,13 @@ struct Vga {
     // bell; the window is silent).
     unsigned bells = 0;
 
+    // The text screen a mode change left behind, and how many times one
+    // did: what a host repeats after the run when the program switched to
+    // graphics before the host saw its last text (keys typed in one burst).
+    std::vector<TextCell> leftText;
+    int leftColumns = 0;
+    unsigned textScreensLeft = 0;
+
     bool isTextMode() const { return biosMode == kBiosText40 || biosMode == kBiosText80; }
     TextCell& cell(int row, int column) {
         return text[static_cast<std::size_t>(row * columns + column)];

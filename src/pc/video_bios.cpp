@@ -88,6 +88,11 @@ bool biosSupportsMode(const Vga& vga, std::uint8_t biosMode) {
 }
 
 void biosSetMode(Vga& vga, std::uint8_t biosMode) {
+    if (vga.isTextMode()) {
+        vga.leftText = vga.text;
+        vga.leftColumns = vga.columns;
+        ++vga.textScreensLeft;
+    }
     vga.biosMode = biosMode;
     vga.picture.fill(0);
     switch (biosMode) {

@@ -7,7 +7,7 @@
 namespace host::terminal {
 
 std::string probeQueries(Dialect dialect, const Environment& environment) {
-    if (dialect == Dialect::linuxConsole) return "\x1b[c";
+    if (dialect == Dialect::linuxConsole) return std::string(kStatusRequest) + kAnswerRequest;
     // tmux and screen take an APC string for the window's title, and
     // neither passes an image on unwrapped anyway.
     const bool multiplexed = environment.insideTmux || environment.insideScreen;
@@ -16,13 +16,22 @@ std::string probeQueries(Dialect dialect, const Environment& environment) {
            // 24-bit colour is real.
            "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
            // kitty's keyboard protocol, for Ctrl+Break and unambiguous keys.
-           "\x1b[?u"
-           "\x1b[c";
+           "\x1b[?u" +
+           kStatusRequest + kAnswerRequest;
+}
+
+bool isStatusReport(std::string_view reply) {
+    return reply == "\x1b[0n";
+}
+
+bool isAnswerToRequest(std::string_view reply) {
+    return reply.size() >= 4 && reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'c';
 }
 
 void noteAnswer(std::string_view reply, Answers& answers) {
     if (reply.size() < 3) return;
-    if (reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'c') answers.deviceAttributes = true;
+    if (isStatusReport(reply)) answers.statusReports = true;
+    if (isAnswerToRequest(reply)) answers.deviceAttributes = true;
     if (reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'u') answers.kittyKeyboard = true;
     if (reply.rfind("\x1b_G", 0) == 0 &&
         reply.find("i=" + std::to_string(kQueryImageId)) != std::string_view::npos &&
@@ -42,8 +51,10 @@ Environment Environment::current() {
     e.term = get("TERM");
     e.colorTerm = get("COLORTERM");
     e.termProgram = get("TERM_PROGRAM");
-    e.insideTmux = !get("TMUX").empty();
-    e.insideScreen = !get("STY").empty();
+    // SSH carries TERM but neither TMUX nor STY; tmux's own TERM is tmux*
+    // or screen*, and either takes kitty's query for the title.
+    e.insideTmux = !get("TMUX").empty() || e.term.rfind("tmux", 0) == 0;
+    e.insideScreen = !get("STY").empty() || e.term.rfind("screen", 0) == 0;
     e.noColour = !get("NO_COLOR").empty();
     return e;
 }
@@ -53,6 +64,7 @@ Capabilities decideCapabilities(const Answers& a, const Environment& e, Terminal
     c.kittyKeyboard = a.kittyKeyboard;
     c.plainText = e.noColour;
     c.answersRequests = a.deviceAttributes;
+    c.statusReports = a.statusReports;
     const bool direct = a.directColour || e.colorTerm == "truecolor" || e.colorTerm == "24bit" ||
                         e.term.find("direct") != std::string::npos || e.term == "xterm-kitty" ||
                         e.insideTmux || e.termProgram == "tmux";
@@ -65,13 +77,15 @@ Capabilities decideCapabilities(const Answers& a, const Environment& e, Terminal
             c.method = PictureMethod::sextants;
             c.depth = direct ? ColourDepth::direct : ColourDepth::indexed256;
             break;
+        // The picture kind asked for does not change the colours the
+        // terminal was found to have, for the text screen or the cells.
         case TerminalGraphics::kitty:
             c.method = PictureMethod::kitty;
-            c.depth = ColourDepth::direct;
+            c.depth = direct || a.kittyGraphics ? ColourDepth::direct : ColourDepth::indexed256;
             break;
         case TerminalGraphics::halfblock:
             c.method = PictureMethod::halfBlocks;
-            c.depth = ColourDepth::direct;
+            c.depth = direct ? ColourDepth::direct : ColourDepth::indexed256;
             break;
         case TerminalGraphics::colour256:
             c.method = PictureMethod::halfBlocks;

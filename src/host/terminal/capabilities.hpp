@@ -23,6 +23,8 @@ struct Answers {
     // It answered the start's device-attributes request, so it will answer
     // the one after each frame.
     bool answersRequests = false;
+    // It answered the status report, which tells when an answer was lost.
+    bool statusReports = false;
 };
 
 // The questions, device attributes last: every terminal answers that one,
@@ -34,6 +36,7 @@ struct Answers {
 // outside has).
 struct Environment {
     std::string term, colorTerm, termProgram;
+    // By their own variables, or by TERM, which also crosses SSH.
     bool insideTmux = false;
     bool insideScreen = false;
     bool noColour = false;  // NO_COLOR set and not empty
@@ -53,7 +56,16 @@ struct Capabilities {
     // It answered the start's device-attributes request, so it will answer
     // the one after each frame.
     bool answersRequests = false;
+    bool statusReports = false;
 };
+
+// The status report: its answer, never a key, comes after every answer to
+// what was asked before it.
+inline constexpr const char* kStatusRequest = "\x1b[5n";
+bool isStatusReport(std::string_view reply);
+// The device attributes, asked after every frame.
+inline constexpr const char* kAnswerRequest = "\x1b[c";
+bool isAnswerToRequest(std::string_view reply);
 
 Capabilities decideCapabilities(const Answers& answers, const Environment& environment,
                                 TerminalGraphics choice);

@@ -1,5 +1,6 @@
 #include "host/terminal/cell_grid.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -69,48 +70,176 @@ int nearest256(Rgb c) {
     return distance(c, level, level, level) < cubeDistance ? 232 + grey : cube;
 }
 
+namespace {
+
+// Writes cells one after another, keeping track of where the cursor is and
+// which colours are set, so that each cell costs only what it changes.
+class CellWriter {
+  public:
+    // With `pending` (the cells still to be written, which may be written
+    // over meanwhile), gaps of a few cells are filled rather than moved over.
+    CellWriter(const CellGrid& grid, ColourDepth depth, std::string& out,
+               std::vector<char>* pending = nullptr)
+        : grid_(grid), depth_(depth), out_(out), pending_(pending) {}
+
+    void write(int row, int column) {
+        const Cell& cell = grid_.at(row, column);
+        if (pending_) (*pending_)[index(row, column)] = 0;
+        moveTo(row, column);
+        setColours(cell);
+        appendUtf8(out_, cell.glyph);
+        row_ = row;
+        column_ = column + 1;
+        // After the last column the cursor waits to wrap; after a glyph that
+        // may be wide it is wherever the terminal put it.
+        if (column_ >= grid_.columns || !surelyNarrow(cell.glyph)) row_ = -1;
+    }
+
+  private:
+    // A cell that shows the same when written again with the colours as
+    // they stand: one byte instead of a move over it.
+    bool rewritable(const Cell& cell) const {
+        if (cell.glyph != U' ' || !haveBackground_ || cell.background != background_) return false;
+        return true;
+    }
+    std::size_t index(int row, int column) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(grid_.columns) +
+               static_cast<std::size_t>(column);
+    }
+    // A blank may go over a cell that shows blank anyway or is written later.
+    bool fillable(int row, int column) const {
+        return haveBackground_ &&
+               ((*pending_)[index(row, column)] != 0 || rewritable(grid_.at(row, column)));
+    }
+
+    void moveTo(int row, int column) {
+        if (row == row_ && column == column_) return;
+        if (row == row_ && column == column_ + 1 && rewritable(grid_.at(row, column_))) {
+            out_ += ' ';
+            return;
+        }
+        if (pending_ && row == row_ && column > column_ && column - column_ <= 4) {
+            bool fill = true;
+            for (int c = column_; c < column && fill; ++c) fill = fillable(row, c);
+            if (fill) {
+                out_.append(static_cast<std::size_t>(column - column_), ' ');
+                // A blank written in passing is done with.
+                for (int c = column_; c < column; ++c)
+                    if (rewritable(grid_.at(row, c))) (*pending_)[index(row, c)] = 0;
+                return;
+            }
+        }
+        std::string best = "\x1b[";
+        appendNumber(best, row + 1);
+        best += ';';
+        appendNumber(best, column + 1);
+        best += 'H';
+        if (row_ >= 0 && row == row_ && column > column_) {
+            best.clear();
+            appendSideways(best, column_, column);
+        } else if (row_ >= 0 && row >= row_ && row - row_ <= 3) {
+            // Line feeds (the terminal's output is not translated) keep the
+            // column; then right, left, or a carriage return and right.
+            std::string straight(static_cast<std::size_t>(row - row_), '\n');
+            std::string fromStart = straight;
+            appendSideways(straight, column_, column);
+            fromStart += '\r';
+            appendSideways(fromStart, 0, column);
+            // Or to the column by its number.
+            std::string toColumn(static_cast<std::size_t>(row - row_), '\n');
+            toColumn += "\x1b[";
+            appendNumber(toColumn, column + 1);
+            toColumn += 'G';
+            if (straight.size() < best.size()) best = std::move(straight);
+            if (fromStart.size() < best.size()) best = std::move(fromStart);
+            if (toColumn.size() < best.size()) best = std::move(toColumn);
+        }
+        out_ += best;
+    }
+
+    static void appendSideways(std::string& s, int from, int to) {
+        if (to == from) return;
+        // Backspaces for a short way left; a count of one goes without saying.
+        if (to < from && from - to <= 3) {
+            s.append(static_cast<std::size_t>(from - to), '\b');
+            return;
+        }
+        s += "\x1b[";
+        if (std::abs(to - from) > 1) appendNumber(s, std::abs(to - from));
+        s += to > from ? 'C' : 'D';
+    }
+
+    void setColours(const Cell& cell) {
+        // A blank shows only its background, so its foreground is left as
+        // it stands.
+        const bool needForeground =
+            cell.glyph != U' ' && (!haveForeground_ || cell.foreground != foreground_);
+        const bool needBackground = !haveBackground_ || cell.background != background_;
+        if (!needForeground && !needBackground) return;
+        out_ += "\x1b[";
+        if (needForeground) appendColour(out_, Plane::foreground, cell.foreground, depth_);
+        if (needForeground && needBackground) out_ += ';';
+        if (needBackground) appendColour(out_, Plane::background, cell.background, depth_);
+        out_ += 'm';
+        if (needForeground) foreground_ = cell.foreground, haveForeground_ = true;
+        background_ = cell.background;
+        haveBackground_ = true;
+    }
+
+    const CellGrid& grid_;
+    ColourDepth depth_;
+    std::string& out_;
+    std::vector<char>* pending_;
+    int row_ = -1, column_ = -1;
+    bool haveForeground_ = false, haveBackground_ = false;
+    Rgb foreground_, background_;
+};
+
+// The colours a cell needs set: a blank's foreground does not matter. The
+// blanks come first, so the cells written after them may be blanked in
+// passing.
+std::uint64_t colourKey(const Cell& c) {
+    auto pack = [](Rgb x) {
+        return static_cast<std::uint64_t>(x.red) << 16 | static_cast<std::uint64_t>(x.green) << 8 |
+               x.blue;
+    };
+    const std::uint64_t foreground = c.glyph == U' ' ? 0 : pack(c.foreground) + 1;
+    return foreground << 24 | pack(c.background);
+}
+
+}  // namespace
+
 void appendChanges(const CellGrid* shown, const CellGrid& wanted, ColourDepth depth,
                    std::string& out) {
-    int cursorRow = -1, cursorColumn = -1;
-    bool haveForeground = false, haveBackground = false;
-    Rgb foreground, background;
-    for (int row = 0; row < wanted.rows; ++row) {
-        for (int column = 0; column < wanted.columns; ++column) {
-            const Cell& cell = wanted.at(row, column);
-            if (shown && shown->at(row, column) == cell) continue;
-            if (row != cursorRow || column != cursorColumn) {
-                out += "\x1b[";
-                if (row == cursorRow && column > cursorColumn) {
-                    appendNumber(out, column - cursorColumn);
-                    out += 'C';
-                } else {
-                    appendNumber(out, row + 1);
-                    out += ';';
-                    appendNumber(out, column + 1);
-                    out += 'H';
-                }
-            }
-            // A blank shows only its background, so its foreground is left
-            // as it stands.
-            const bool needForeground =
-                cell.glyph != U' ' && (!haveForeground || cell.foreground != foreground);
-            const bool needBackground = !haveBackground || cell.background != background;
-            if (needForeground || needBackground) {
-                out += "\x1b[";
-                if (needForeground) appendColour(out, Plane::foreground, cell.foreground, depth);
-                if (needForeground && needBackground) out += ';';
-                if (needBackground) appendColour(out, Plane::background, cell.background, depth);
-                out += 'm';
-                if (needForeground) foreground = cell.foreground, haveForeground = true;
-                background = cell.background;
-                haveBackground = true;
-            }
-            appendUtf8(out, cell.glyph);
-            cursorRow = row;
-            cursorColumn = column + 1;
-            if (cursorColumn >= wanted.columns || !surelyNarrow(cell.glyph)) cursorRow = -1;
-        }
-    }
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < wanted.cells.size(); ++i)
+        if (!shown || shown->cells[i] != wanted.cells[i]) changed.push_back(i);
+    if (changed.empty()) return;
+    const auto columns = static_cast<std::size_t>(wanted.columns);
+
+    // In reading order the cursor moves least; by colour the colours change
+    // least, which pays where many cells share few colours (a star field's
+    // greys). Whichever is shorter goes out.
+    std::string inOrder;
+    CellWriter reading(wanted, depth, inOrder);
+    for (const std::size_t i : changed)
+        reading.write(static_cast<int>(i / columns), static_cast<int>(i % columns));
+
+    std::vector<std::size_t> byColour = changed;
+    std::stable_sort(byColour.begin(), byColour.end(), [&](std::size_t a, std::size_t b) {
+        return colourKey(wanted.cells[a]) < colourKey(wanted.cells[b]);
+    });
+    std::string grouped;
+    std::vector<char> pending(wanted.cells.size(), 0);
+    for (const std::size_t i : changed) pending[i] = 1;
+    CellWriter colours(wanted, depth, grouped, &pending);
+    for (const std::size_t i : byColour)
+        if (pending[i]) colours.write(static_cast<int>(i / columns), static_cast<int>(i % columns));
+
+    // Reading order unless the other saves a good part: terminals that
+    // draw as the bytes come (without synchronized updates) then still
+    // draw top to bottom.
+    out += grouped.size() + grouped.size() / 8 < inOrder.size() ? grouped : inOrder;
 }
 
 }  // namespace host::terminal

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <optional>
+#include <utility>
 
 #include "host/cp437.hpp"
 #include "host/utf8.hpp"
@@ -13,6 +14,7 @@ namespace {
 constexpr char kEsc = 0x1B;
 constexpr std::size_t kLongestSequence = 64;
 constexpr std::size_t kLongestReply = 4096;
+constexpr std::size_t kLongestSs3 = 8;
 
 using pc::KeyStroke;
 using pc::Modifiers;
@@ -29,11 +31,27 @@ struct Item {
     std::string reply;
 };
 
+// What is left of a sequence cut short (too long to hold, or its rest not
+// come within the quiet time): the rest, when it comes, is not keys.
+enum class Rest { none, sequence, string };
+
 struct Parsed {
+    Parsed(bool c, std::size_t n, Item i = {}) : complete(c), consumed(n), item(std::move(i)) {}
     bool complete = true;
     std::size_t consumed = 0;
     Item item;
+    Rest rest = Rest::none;
+    // For an answer cut short: its introducer, which with its final byte
+    // still says what it answers.
+    std::string restIntroducer;
 };
+
+Parsed cutShort(std::size_t consumed, Rest rest, std::string_view introducer = {}) {
+    Parsed p{true, consumed};
+    p.rest = rest;
+    p.restIntroducer = introducer;
+    return p;
+}
 
 Item strokeItem(KeyStroke e) {
     return Item{Item::Kind::stroke, e, {}, {}};
@@ -252,14 +270,14 @@ Parsed utf8At(std::string_view s, bool final) {
     const Utf8Step step = decodeUtf8(s);
     switch (step.kind) {
         case Utf8Step::Kind::incomplete:
-            return final ? Parsed{true, s.size(), {}} : Parsed{false, 0, {}};
+            return final ? Parsed{true, s.size()} : Parsed{false, 0};
         case Utf8Step::Kind::invalid:
-            return Parsed{true, step.length, {}};
+            return Parsed{true, step.length};
         case Utf8Step::Kind::character:
             break;
     }
     const int code = unicodeToCp437(step.character);
-    if (code <= 0) return Parsed{true, step.length, {}};
+    if (code <= 0) return Parsed{true, step.length};
     return Parsed{true, step.length, pressItem(pc::KeyPress{static_cast<std::uint8_t>(code), 0})};
 }
 
@@ -270,16 +288,20 @@ Parsed stringAt(std::string_view s, bool final) {
         if (s[i] == kEsc && i + 1 < s.size() && s[i + 1] == '\\')
             return Parsed{true, i + 2, replyItem(s.substr(0, i + 2))};
     }
-    if (s.size() >= kLongestReply || final) return Parsed{true, s.size(), {}};
-    return Parsed{false, 0, {}};
+    if (s.size() >= kLongestReply) {
+        // An ESC at the cut may begin the terminator: it stays for the rest.
+        return cutShort(kLongestReply - (s[kLongestReply - 1] == kEsc ? 1 : 0), Rest::string);
+    }
+    if (final) return cutShort(s.size(), Rest::string);
+    return Parsed{false, 0};
 }
 
 Parsed csiAt(std::string_view s, bool final, Dialect dialect) {
     if (s.size() > 2 && s[2] == '[') {  // the Linux console's F1 to F5
-        if (s.size() < 4) return final ? Parsed{true, s.size(), {}} : Parsed{false, 0, {}};
+        if (s.size() < 4) return final ? cutShort(s.size(), Rest::sequence) : Parsed{false, 0};
         const char f = s[3];
         if (f >= 'A' && f <= 'E') return Parsed{true, 4, strokeItem(functionKey(f - 'A' + 1, {}))};
-        return Parsed{true, 4, {}};
+        return Parsed{true, 4};
     }
     std::size_t i = 2;
     char privateMarker = 0;
@@ -290,7 +312,8 @@ Parsed csiAt(std::string_view s, bool final, Dialect dialect) {
     char intermediate = 0;
     for (; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
-        if (i >= kLongestSequence) return Parsed{true, i, {}};
+        if (i >= kLongestSequence)
+            return cutShort(i, Rest::sequence, privateMarker != 0 ? s.substr(0, 3) : "");
         if (c >= '0' && c <= '9') {
             if (!inSubParameter && params.back() < 100000)
                 params.back() = params.back() * 10 + (c - '0');
@@ -309,18 +332,20 @@ Parsed csiAt(std::string_view s, bool final, Dialect dialect) {
         } else if (c >= 0x40 && c <= 0x7E) {
             break;
         } else {
-            return Parsed{true, i, {}};  // a broken sequence: drop what came so far
+            return Parsed{true, i};  // a broken sequence: drop what came so far
         }
     }
     if (i >= s.size()) {
         // A lone "CSI $" may still become a mode report.
-        return final ? Parsed{true, s.size(), {}} : Parsed{false, 0, {}};
+        return final ? cutShort(s.size(), Rest::sequence, privateMarker != 0 ? s.substr(0, 3) : "")
+                     : Parsed{false, 0};
     }
     const char f = s[i];
     const std::size_t consumed = i + 1;
     const std::string_view whole = s.substr(0, consumed);
-    // Keys never carry a private marker; answers do.
-    if (privateMarker != 0 || (intermediate == '$' && f == 'y'))
+    // Keys never carry a private marker; answers do. "n" ends the status
+    // report's answer.
+    if (privateMarker != 0 || (intermediate == '$' && f == 'y') || f == 'n')
         return Parsed{true, consumed, replyItem(whole)};
     const int p0 = params[0];
     const Modifiers m = modifiersFrom(params.size() > 1 ? params[1] : 0);
@@ -353,9 +378,14 @@ Parsed csiAt(std::string_view s, bool final, Dialect dialect) {
 Parsed ss3At(std::string_view s, bool final) {
     std::size_t i = 2;
     int modifier = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i < 8)
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        if (i >= kLongestSs3) return cutShort(i, Rest::sequence);
         modifier = modifier * 10 + (s[i++] - '0');
-    if (i >= s.size()) return final ? Parsed{true, s.size(), {}} : Parsed{false, 0, {}};
+    }
+    if (i >= s.size()) {
+        if (!final) return Parsed{false, 0};
+        return i > 2 ? cutShort(i, Rest::sequence) : Parsed{true, s.size()};
+    }
     const char f = s[i];
     const Modifiers m = modifiersFrom(modifier);
     Item item;
@@ -400,21 +430,21 @@ Parsed parseAt(std::string_view s, bool final, Dialect dialect) {
         return Parsed{true, 1, strokeItem(strokeForByte(b))};
     }
     if (s.size() == 1)
-        return final ? Parsed{true, 1, strokeItem(stroke(K::escape))} : Parsed{false, 0, {}};
+        return final ? Parsed{true, 1, strokeItem(stroke(K::escape))} : Parsed{false, 0};
     const auto b1 = static_cast<std::uint8_t>(s[1]);
     // ESC and one byte that could start a sequence is Alt with that key once
     // the quiet time has passed without more.
     auto altOfSecond = [&] { return Parsed{true, 2, withAlt(strokeItem(strokeForByte(b1)))}; };
     switch (b1) {
         case '[':
-            if (s.size() == 2) return final ? altOfSecond() : Parsed{false, 0, {}};
+            if (s.size() == 2) return final ? altOfSecond() : Parsed{false, 0};
             return csiAt(s, final, dialect);
         case 'O':
-            if (s.size() == 2) return final ? altOfSecond() : Parsed{false, 0, {}};
+            if (s.size() == 2) return final ? altOfSecond() : Parsed{false, 0};
             return ss3At(s, final);
         case 'P':  // DCS: answers begin with a digit, > or !
         case '_':  // APC: kitty's graphics answers begin with G
-            if (s.size() == 2) return final ? altOfSecond() : Parsed{false, 0, {}};
+            if (s.size() == 2) return final ? altOfSecond() : Parsed{false, 0};
             if (b1 == 'P'
                     ? (std::isdigit(static_cast<unsigned char>(s[2])) || s[2] == '>' || s[2] == '!')
                     : s[2] == 'G')
@@ -425,13 +455,15 @@ Parsed parseAt(std::string_view s, bool final, Dialect dialect) {
             // is ESC ESC [ A); ESC ESC alone is Alt+Esc.
             Parsed inner = parseAt(s.substr(1), final, dialect);
             if (!inner.complete) return inner;
-            return Parsed{true, inner.consumed + 1, withAlt(inner.item)};
+            inner.consumed += 1;
+            inner.item = withAlt(inner.item);
+            return inner;
         }
         default:
             if (b1 >= 0x80) {
                 Parsed inner = utf8At(s.substr(1), final);
                 if (!inner.complete) return inner;
-                return Parsed{true, inner.consumed + 1, {}};
+                return Parsed{true, inner.consumed + 1};
             }
             return altOfSecond();
     }
@@ -450,6 +482,8 @@ KeyDecoder::Step KeyDecoder::decodeOne(std::string_view s, std::size_t& consumed
     const Parsed p = parseAt(s, final, dialect_);
     if (!p.complete) return Step::incomplete;
     consumed = p.consumed;
+    rest_ = static_cast<int>(p.rest);
+    restIntroducer_ = p.restIntroducer;
     switch (p.item.kind) {
         case Item::Kind::none:
             break;
@@ -470,11 +504,59 @@ KeyDecoder::Step KeyDecoder::decodeOne(std::string_view s, std::size_t& consumed
     return Step::done;
 }
 
+KeyDecoder::Step KeyDecoder::skipRest(std::string_view s, std::size_t& consumed,
+                                      std::vector<TerminalInput>& out) {
+    consumed = 0;
+    if (static_cast<Rest>(rest_) == Rest::sequence) {
+        // Parameter and intermediate bytes, then the final byte; anything
+        // else ends a broken sequence and counts as itself.
+        while (consumed < s.size()) {
+            const auto b = static_cast<unsigned char>(s[consumed]);
+            if (b >= 0x20 && b <= 0x3F) {
+                ++consumed;
+                continue;
+            }
+            if (b >= 0x40 && b <= 0x7E) {
+                ++consumed;
+                if (!restIntroducer_.empty())
+                    out.push_back({TerminalInput::Kind::reply, {}, restIntroducer_ + char(b)});
+            }
+            rest_ = static_cast<int>(Rest::none);
+            return Step::done;
+        }
+        return Step::done;
+    }
+    // A string's rest: up to BEL or ST. An ESC at the end of what has come
+    // waits for the byte that tells.
+    while (consumed < s.size()) {
+        const char b = s[consumed];
+        if (b == '\a') {
+            ++consumed;
+            rest_ = static_cast<int>(Rest::none);
+            return Step::done;
+        }
+        if (b == kEsc) {
+            if (consumed + 1 >= s.size()) return Step::incomplete;
+            if (s[consumed + 1] == '\\') consumed += 2;
+            rest_ = static_cast<int>(Rest::none);
+            return Step::done;
+        }
+        ++consumed;
+    }
+    return Step::done;
+}
+
 void KeyDecoder::feed(std::string_view bytes, std::vector<TerminalInput>& out) {
     held_.append(bytes);
     std::size_t start = 0;
     while (start < held_.size()) {
         std::size_t consumed = 0;
+        if (rest_ != static_cast<int>(Rest::none)) {
+            const Step step = skipRest(std::string_view(held_).substr(start), consumed, out);
+            start += consumed;
+            if (step == Step::incomplete) break;
+            continue;
+        }
         if (decodeOne(std::string_view(held_).substr(start), consumed, out, false) ==
             Step::incomplete)
             break;
@@ -484,6 +566,13 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<TerminalInput>& out) {
 }
 
 void KeyDecoder::flush(std::vector<TerminalInput>& out) {
+    if (rest_ != static_cast<int>(Rest::none)) {
+        // A second quiet time: the rest is not coming. Only a string's
+        // possible terminator can be held then.
+        rest_ = static_cast<int>(Rest::none);
+        held_.clear();
+        return;
+    }
     while (!held_.empty()) {
         std::size_t consumed = 0;
         decodeOne(held_, consumed, out, true);

@@ -41,15 +41,24 @@ class KeyDecoder {
 
     void feed(std::string_view bytes, std::vector<TerminalInput>& out);
     bool holding() const { return !held_.empty(); }
+    // The rest of a sequence cut short is still expected and will be
+    // dropped when it comes; a flush after another quiet time ends the wait.
+    bool awaitingRest() const { return rest_ != 0; }
     void flush(std::vector<TerminalInput>& out);
 
   private:
     enum class Step { done, incomplete };
     Step decodeOne(std::string_view s, std::size_t& consumed, std::vector<TerminalInput>& out,
                    bool final);
+    // Drops what remains of a sequence cut short.
+    Step skipRest(std::string_view s, std::size_t& consumed, std::vector<TerminalInput>& out);
 
     Dialect dialect_;
     std::string held_;
+    // An answer, key sequence or string cut short (a Rest of the decoder's),
+    // whose remaining bytes are dropped as they come.
+    int rest_ = 0;
+    std::string restIntroducer_;
 };
 
 }  // namespace host::terminal

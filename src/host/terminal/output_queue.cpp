@@ -11,6 +11,7 @@ bool OutputQueue::writeSome() {
         const ssize_t n = ::write(fd_, pending_.data() + sent_, pending_.size() - sent_);
         if (n > 0) {
             sent_ += static_cast<std::size_t>(n);
+            written_ += static_cast<std::uint64_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

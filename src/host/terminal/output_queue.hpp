@@ -1,6 +1,7 @@
 #pragma once
 // Bytes on their way to the terminal, written as fast as it takes them.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,16 @@ class OutputQueue {
     // Writes what the terminal takes now. False when it is gone.
     bool writeSome();
     void discard();
+    // Bytes the terminal has taken since the start, and the position just
+    // past everything queued.
+    std::uint64_t written() const { return written_; }
+    std::uint64_t queuedEnd() const { return written_ + (pending_.size() - sent_); }
 
   private:
     int fd_;
     std::string pending_;
     std::size_t sent_ = 0;
+    std::uint64_t written_ = 0;
 };
 
 }  // namespace host::terminal

@@ -12,6 +12,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long we wait at the start for the terminal to answer our questions.
+// An answer that comes later still counts: the host then paces by answers
+// from that moment on.
 constexpr int kProbeMilliseconds = 500;
 // Small reads: whatever comes in the read that brings the last answer is
 // taken by the probe's rules (keys kept, a Ctrl+Z dropped), the rest by the
@@ -22,9 +24,11 @@ constexpr std::size_t kProbeReadBytes = 1024;
 
 ProbeResult probeTerminal(const TerminalDevice& device, Dialect dialect,
                           const Environment& environment, TerminalGraphics choice) {
-    ProbeResult result{{}, {}, KeyDecoder(dialect)};
+    ProbeResult result{{}, {}, KeyDecoder(dialect), Clock::now(), 0, std::nullopt};
     Answers answers;
-    writeWithin(device.fd(), probeQueries(dialect, environment), kProbeMilliseconds);
+    const std::string queries = probeQueries(dialect, environment);
+    result.askedBytes = queries.size();
+    writeWithin(device.fd(), queries, kProbeMilliseconds);
     const auto deadline = Clock::now() + std::chrono::milliseconds(kProbeMilliseconds);
     std::vector<TerminalInput> items;
     while (!answers.deviceAttributes) {
@@ -39,9 +43,11 @@ ProbeResult probeTerminal(const TerminalDevice& device, Dialect dialect,
         if (outcome == ReadOutcome::gone) break;  // the host learns it on its first read
         if (outcome != ReadOutcome::decoded) continue;
         for (const TerminalInput& item : items) {
-            if (item.kind == TerminalInput::Kind::reply)
+            if (item.kind == TerminalInput::Kind::reply) {
                 noteAnswer(item.reply, answers);
-            else if (item.kind == TerminalInput::Kind::key)
+                if (answers.deviceAttributes && !result.answeredAt)
+                    result.answeredAt = Clock::now();
+            } else if (item.kind == TerminalInput::Kind::key)
                 result.earlyKeys.push_back(item.key);
         }
     }

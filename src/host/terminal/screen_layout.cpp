@@ -54,6 +54,29 @@ void showNotice(CellGrid& grid, const std::string& notice) {
 
 }  // namespace
 
+std::vector<int> textRowsShown(const pc::Vga& vga, int rows) {
+    std::vector<int> shown;
+    if (rows >= vga.rows) {
+        for (int r = 0; r < vga.rows; ++r) shown.push_back(r);
+        return shown;
+    }
+    // One row short (80x24, most terminals' first size): the last row is
+    // the function-key row, blank unless shown. Shown (or holding the
+    // cursor), it takes the place of the row above it when that one is
+    // empty, else the top row makes room.
+    auto holdsSomething = [&](int r) {
+        if (vga.cursorVisible && vga.cursorRow == r) return true;
+        for (int c = 0; c < vga.columns; ++c)
+            if (!isBlank(vga.cell(r, c))) return true;
+        return false;
+    };
+    const int last = vga.rows - 1;
+    const int first = holdsSomething(last) && holdsSomething(last - 1) ? 1 : 0;
+    for (int r = first; r < last - 1 + first; ++r) shown.push_back(r);
+    shown.push_back(holdsSomething(last) ? last : last - 1);
+    return shown;
+}
+
 PictureMethod cellsFor(Box box) {
     return box.rows < 50 ? PictureMethod::braille : PictureMethod::halfBlocks;
 }
@@ -87,14 +110,19 @@ CellScreen ScreenLayout::compose(const pc::Vga& vga, int columns, int rows, Pict
     if (columns <= 0 || rows <= 0) return screen;
 
     if (vga.isTextMode()) {
-        if (columns < vga.columns || rows < vga.rows) {
+        if (columns < vga.columns || rows < vga.rows - 1) {
             showNotice(screen.grid, tooSmallNotice(vga.columns, vga.rows));
             return screen;
         }
-        for (int r = 0; r < vga.rows; ++r)
-            for (int c = 0; c < vga.columns; ++c) screen.grid.at(r, c) = textCell(vga.cell(r, c));
-        screen.cursorVisible = vga.cursorVisible;
-        screen.cursorRow = vga.cursorRow;
+        const std::vector<int> shown = textRowsShown(vga, rows);
+        for (int r = 0; r < static_cast<int>(shown.size()); ++r)
+            for (int c = 0; c < vga.columns; ++c)
+                screen.grid.at(r, c) = textCell(vga.cell(shown[static_cast<std::size_t>(r)], c));
+        for (int r = 0; r < static_cast<int>(shown.size()); ++r)
+            if (shown[static_cast<std::size_t>(r)] == vga.cursorRow) {
+                screen.cursorVisible = vga.cursorVisible;
+                screen.cursorRow = r;
+            }
         screen.cursorColumn = vga.cursorColumn;
         screen.cursorShape = vga.cursorShape;
         return screen;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/terminal/cell_grid.hpp"
 #include "host/terminal/dot_cells.hpp"
@@ -47,6 +48,10 @@ class ScreenLayout {
 // a frame takes whatever size the terminal claims.
 inline constexpr int kMaxColumns = 1000;
 inline constexpr int kMaxRows = 1000;
+
+// Which of the text mode's rows the terminal's rows show, top to bottom: all
+// of them, or on a terminal one row short all but one (see the .cpp).
+std::vector<int> textRowsShown(const pc::Vga& vga, int rows);
 
 // The notice for a terminal smaller than the text grid.
 std::string tooSmallNotice(int wantedColumns, int wantedRows);

@@ -65,6 +65,14 @@ void TerminalDevice::giveBack() {
     tcsetattr(fd_, TCSANOW, &saved_);
 }
 
+void TerminalDevice::givenBackElsewhere() {
+    if (handlersInstalled_) {
+        removeSignalHandlers();
+        handlersInstalled_ = false;
+    }
+    taken_ = false;
+}
+
 bool TerminalDevice::inForeground() const {
     return tcgetpgrp(fd_) == getpgrp();
 }

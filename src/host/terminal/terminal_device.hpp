@@ -38,6 +38,9 @@ class TerminalDevice {
     // The leave bytes and the modes as they were found. Idempotent.
     void giveBack();
     bool taken() const { return taken_; }
+    // A signal's handler has already given the terminal back: nothing more
+    // is written to it.
+    void givenBackElsewhere();
 
     bool inForeground() const;
     TerminalSize size() const;

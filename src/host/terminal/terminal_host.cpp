@@ -8,6 +8,7 @@
 #include "host/session.hpp"
 #include "host/terminal/input_reader.hpp"
 #include "host/terminal/kitty_image.hpp"
+#include "host/terminal/link_pacer.hpp"
 #include "host/terminal/terminal_signals.hpp"
 #include "pc/pc.hpp"
 
@@ -16,25 +17,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a lone ESC waits for the rest of a sequence before it counts as
-// the Esc key. Terminals send a sequence in one go; this only has to cover a
-// network link splitting it.
-constexpr auto kEscWait = std::chrono::milliseconds(60);
-
 constexpr const char* kSyncBegin = "\x1b[?2026h";
 constexpr const char* kSyncEnd = "\x1b[?2026l";
 
-// Asked after every frame. The answer comes back once the terminal itself
-// has read the frame, however many buffers (ssh, sockets, a multiplexer) lie
-// between, so waiting for it keeps one frame in flight on any link.
-constexpr const char* kAnswerRequest = "\x1b[c";
-// A terminal that answered at the start but has said nothing for this long
-// gets the next frame anyway; an answer may have been lost.
-constexpr auto kAnswerPatience = std::chrono::seconds(3);
+// After every frame the terminal is asked for its device attributes. The
+// answer comes back once the terminal itself has read the frame, however
+// many buffers (ssh, sockets, a multiplexer) lie between, so waiting for it
+// keeps one frame in flight on any link; the link pacer says how long an
+// answer may take and finds out when one was lost.
 
-bool isAnswerToRequest(std::string_view reply) {
-    return reply.size() >= 4 && reply.rfind("\x1b[?", 0) == 0 && reply.back() == 'c';
-}
+// Before the terminal is given back, the answers still in the link are
+// waited for (they would land in the shell as typed text); a terminal that
+// stops answering is asked again this many times.
+constexpr int kLastStatusRequests = 3;
 
 bool isLinuxConsole(Dialect d) {
     return d == Dialect::linuxConsole;
@@ -87,7 +82,13 @@ TerminalHost::TerminalHost(std::unique_ptr<TerminalDevice> device, ProbeResult p
       capabilities_(probed.capabilities),
       decoder_(std::move(probed.decoder)),
       output_(device_->fd()),
+      pacer_(probed.capabilities.statusReports ? LinkPacer::StatusReports::answered
+                                               : LinkPacer::StatusReports::notAnswered),
       earlyKeys_(std::move(probed.earlyKeys)) {
+    // The start's questions are the first measure of the link; unanswered,
+    // their answer may still come, and is then waited for like any other.
+    pacer_.asked(0, probed.askedBytes, probed.askedAt);
+    if (probed.answeredAt) pacer_.answered(*probed.answeredAt);
     // The terminal is already ours (the questions were asked on it); now
     // that its answers are in, the keyboard protocol and the way back follow.
     if (!device_->taken())
@@ -111,8 +112,7 @@ std::string TerminalHost::leaveBytes() const {
                                                 capabilities_.kittyKeyboard});
 }
 
-void TerminalHost::readInput(pc::Pc& pc) {
-    std::vector<TerminalInput> items;
+void TerminalHost::takeInput(std::vector<TerminalInput>& items) {
     for (;;) {
         const ReadOutcome outcome = readAndDecode(device_->fd(), decoder_, items);
         if (outcome == ReadOutcome::decoded) {
@@ -123,7 +123,38 @@ void TerminalHost::readInput(pc::Pc& pc) {
         if (outcome == ReadOutcome::gone) hungUp_ = true;
         break;
     }
-    if (decoder_.holding() && Clock::now() - lastInput_ >= kEscWait) decoder_.flush(items);
+    if ((decoder_.holding() || decoder_.awaitingRest()) &&
+        Clock::now() - lastInput_ >= pacer_.escapeWait())
+        decoder_.flush(items);
+}
+
+void TerminalHost::noteReply(std::string_view reply) {
+    const auto now = Clock::now();
+    if (isStatusReport(reply)) {
+        capabilities_.statusReports = true;
+        pacer_.fenceAnswered(now);
+    } else if (isAnswerToRequest(reply)) {
+        // A late answer to the start's question: the terminal does answer,
+        // so the frames are paced by answers from now on.
+        capabilities_.answersRequests = true;
+        pacer_.answered(now);
+    }
+}
+
+void TerminalHost::askStatus() {
+    output_.append(kStatusRequest);
+    pacer_.fenceAsked(output_.queuedEnd(), Clock::now());
+    if (!output_.writeSome()) hungUp_ = true;
+}
+
+void TerminalHost::checkLink() {
+    if (!capabilities_.answersRequests || givenBack()) return;
+    if (pacer_.overdue(Clock::now())) askStatus();
+}
+
+void TerminalHost::readInput(pc::Pc& pc) {
+    std::vector<TerminalInput> items;
+    takeInput(items);
     for (const TerminalInput& item : items) {
         switch (item.kind) {
             case TerminalInput::Kind::key:
@@ -133,22 +164,39 @@ void TerminalHost::readInput(pc::Pc& pc) {
                 suspendRequested_ = true;
                 break;
             case TerminalInput::Kind::reply:
-                // A frame has arrived; other answers are late ones to the
-                // questions of the start.
-                if (isAnswerToRequest(item.reply) && unanswered_ > 0) --unanswered_;
+                noteReply(item.reply);
                 break;
         }
     }
+    checkLink();
+}
+
+void TerminalHost::discardOutput() {
+    output_.discard();
+    pacer_.unsent(output_.written());
+}
+
+bool TerminalHost::givenBack() {
+    // A signal's handler gave the terminal back and repeated the last text
+    // screen: from then on nothing more may reach the terminal.
+    if (!released_ && lastTextScreenGiven()) {
+        released_ = true;
+        output_.discard();
+        device_->givenBackElsewhere();
+    }
+    return released_;
 }
 
 void TerminalHost::handleNotes() {
     drainSignalWake();
     if (takeContinuedNote()) retakePending_ = true;
     takeResizedNote();  // the size is read afresh for every frame
+    if (givenBack()) return;
     if (retakePending_ && device_->inForeground()) {
         retakePending_ = false;
-        output_.discard();
-        unanswered_ = 0;
+        // Answers that came while we were stopped went to the shell; the
+        // pacer finds them lost and asks again.
+        discardOutput();
         device_->take(enterBytes(), leaveBytes());
         shown_.valid = false;
     }
@@ -156,14 +204,13 @@ void TerminalHost::handleNotes() {
 
 bool TerminalHost::readyForFrame() const {
     if (!output_.empty()) return false;
-    return unanswered_ == 0 || !capabilities_.answersRequests ||
-           Clock::now() - askedAt_ >= kAnswerPatience;
+    return !capabilities_.answersRequests || pacer_.settled();
 }
 
 void TerminalHost::waitForFrame(pc::Pc& pc, const FrameDue& due) {
     const std::optional<Clock::time_point> deadline = due.deadline;
     for (;;) {
-        if (!output_.empty() && !output_.writeSome()) hungUp_ = true;
+        if (!givenBack() && !output_.empty() && !output_.writeSome()) hungUp_ = true;
         pump(pc);
         if (behind_ && readyForFrame()) present(pc);
         if (hungUp_ || released_ || !deadline) return;
@@ -173,11 +220,37 @@ void TerminalHost::waitForFrame(pc::Pc& pc, const FrameDue& due) {
     }
 }
 
+void TerminalHost::drainAnswers(std::vector<pc::KeyPress>* keys) {
+    int statusRequests = 0;
+    std::vector<TerminalInput> items;
+    while (!pacer_.settled() && !hungUp_ && !givenBack()) {
+        const auto now = Clock::now();
+        if (pacer_.overdue(now)) {
+            if (!capabilities_.statusReports || ++statusRequests > kLastStatusRequests) break;
+            askStatus();
+        }
+        if (pacer_.settled()) break;
+        const std::optional<Clock::time_point> at = pacer_.overdueAt();
+        waitForTerminal(at ? std::max(*at - now, Clock::duration::zero()) : Clock::duration(-1),
+                        !output_.empty());
+        if (!output_.empty() && !output_.writeSome()) hungUp_ = true;
+        items.clear();
+        takeInput(items);
+        for (const TerminalInput& item : items) {
+            if (item.kind == TerminalInput::Kind::reply) noteReply(item.reply);
+            if (item.kind == TerminalInput::Kind::key && keys) keys->push_back(item.key);
+        }
+    }
+}
+
 void TerminalHost::suspend() {
     // Ctrl+Z reaches us as a key, since the terminal's signal keys are off;
     // it still suspends, as the shell's user expects. The SIGTSTP handler
-    // gives the terminal back and stops; SIGCONT brings us back here.
-    output_.discard();
+    // gives the terminal back and stops; SIGCONT brings us back here. The
+    // answers on their way come in first, or the shell would read them;
+    // keys typed meanwhile wait for the return.
+    discardOutput();
+    drainAnswers(&earlyKeys_);
     ::raise(SIGTSTP);
 }
 
@@ -185,16 +258,42 @@ void TerminalHost::pump(pc::Pc& pc) {
     for (const pc::KeyPress& key : earlyKeys_) pc.keyboard.press(key);
     earlyKeys_.clear();
     handleNotes();
+    publishTextScreen(pc);
     readInput(pc);
     if (suspendRequested_) {
         suspendRequested_ = false;
-        suspend();
+        if (!released_) suspend();
         handleNotes();
+    }
+}
+
+void TerminalHost::publishTextScreen(const pc::Pc& pc) {
+    // What a signal's handler repeats: the text as the program last left
+    // it, whether or not the terminal had been shown it yet (keys typed in
+    // one burst are echoed and the mode changed between two frames).
+    if (!pc.dos.stdoutIsConsole) return;
+    std::string text;
+    if (pc.vga.isTextMode()) {
+        text = finalScreenText(pc.vga);
+    } else if (pc.vga.textScreensLeft != textScreensSeen_ && pc.vga.leftColumns > 0) {
+        textScreensSeen_ = pc.vga.textScreensLeft;
+        pc::Vga left;
+        left.columns = pc.vga.leftColumns;
+        left.rows = static_cast<int>(pc.vga.leftText.size()) / left.columns;
+        left.text = pc.vga.leftText;
+        text = finalScreenText(left);
+    } else {
+        return;
+    }
+    if (text != lastTextPublished_) {
+        publishLastTextScreen(text);
+        lastTextPublished_ = std::move(text);
     }
 }
 
 void TerminalHost::present(pc::Pc& pc) {
     handleNotes();
+    publishTextScreen(pc);
     if (retakePending_ || released_) return;
     if (!output_.empty() && !output_.writeSome()) hungUp_ = true;
     behind_ = !readyForFrame();
@@ -219,16 +318,12 @@ void TerminalHost::present(pc::Pc& pc) {
     const bool full = !shown_.valid;
     appendChanges(full ? nullptr : &shown_.screen.grid, screen.grid, depth, bytes);
     const bool cellsChanged = !bytes.empty();
-    if ((full || cellsChanged) && vga.isTextMode() && pc.dos.stdoutIsConsole) {
-        std::string text = finalScreenText(vga);
-        if (text != lastTextPublished_) {
-            publishLastTextScreen(text);
-            lastTextPublished_ = std::move(text);
-        }
-    }
     if (cellsChanged && !full && shown_.screen.cursorVisible) bytes.insert(0, "\x1b[?25l");
 
-    if (screen.imageBox) {
+    // kitty leaves cells blanked in the same update as a new image showing
+    // beside it: the blanking goes as a frame of its own, the image next.
+    const bool blankingFirst = screen.imageBox && !shown_.imageShown && cellsChanged;
+    if (screen.imageBox && !blankingFirst) {
         if (full || !shown_.imageShown || shown_.imageBox != screen.imageBox ||
             shown_.picture != vga.picture || shown_.palette != vga.palette) {
             appendKittyImage(vga, *screen.imageBox, bytes);
@@ -236,7 +331,7 @@ void TerminalHost::present(pc::Pc& pc) {
             shown_.palette = vga.palette;
             shown_.imageShown = true;
         }
-    } else if (shown_.imageShown) {
+    } else if (!screen.imageBox && shown_.imageShown) {
         appendKittyDelete(bytes);
         shown_.imageShown = false;
     }
@@ -261,28 +356,30 @@ void TerminalHost::present(pc::Pc& pc) {
     shown_.screen = std::move(screen);
     shown_.valid = true;
     if (bytes.empty()) return;
+    behind_ = blankingFirst;  // the image goes as soon as the terminal is ready
     output_.append(kSyncBegin);
     output_.append(bytes);
     output_.append(kSyncEnd);
     if (capabilities_.answersRequests) {
         output_.append(kAnswerRequest);
-        ++unanswered_;
-        askedAt_ = Clock::now();
+        pacer_.asked(output_.queuedEnd(), bytes.size(), Clock::now());
     }
     if (!output_.writeSome()) hungUp_ = true;
 }
 
 int TerminalHost::pollTimeout() const {
-    int timeout = -1;
-    if (decoder_.holding()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            lastInput_ + kEscWait - Clock::now());
-        timeout = static_cast<int>(std::max<long>(left.count() + 1, 0));
+    const auto now = Clock::now();
+    std::optional<Clock::time_point> wake;
+    auto earliest = [&](Clock::time_point t) { wake = wake ? std::min(*wake, t) : t; };
+    if (decoder_.holding() || decoder_.awaitingRest()) earliest(lastInput_ + pacer_.escapeWait());
+    // An answer overdue asks again.
+    if (capabilities_.answersRequests) {
+        if (const auto at = pacer_.overdueAt()) earliest(*at);
     }
-    // Waiting for an answer that may never come.
-    if (retakePending_ || (behind_ && unanswered_ > 0))
-        timeout = timeout < 0 ? 100 : std::min(timeout, 100);
-    return timeout;
+    if (retakePending_) earliest(now + std::chrono::milliseconds(100));
+    if (!wake) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*wake - now);
+    return static_cast<int>(std::max<long>(left.count() + 1, 0));
 }
 
 void TerminalHost::waitForTerminal(Clock::duration timeout, bool forOutput) {
@@ -309,34 +406,32 @@ bool TerminalHost::showNow(pc::Pc& pc, int milliseconds) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         present(pc);
+        if (released_) return false;
         if (output_.empty() && !behind_ && !retakePending_) return true;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0 || hungUp_) return false;
-        waitForTerminal(static_cast<int>(left.count()), true);
+        const int poll = pollTimeout();
+        waitForTerminal(poll < 0 ? static_cast<int>(left.count())
+                                 : std::min(poll, static_cast<int>(left.count())),
+                        true);
         pump(pc);
     }
 }
 
 void TerminalHost::shutdown(pc::Pc&) {
-    if (released_) return;
+    if (givenBack()) return;
+    // What has not gone out is not waited for; what has, is, so that no
+    // answer lands in the shell.
+    discardOutput();
+    drainAnswers(nullptr);
     released_ = true;
-    output_.discard();
-    // The answers still on their way would land in the shell as typed text.
-    const auto deadline = askedAt_ + kAnswerPatience;
-    std::vector<TerminalInput> ignored;
-    while (capabilities_.answersRequests && unanswered_ > 0 && !hungUp_ &&
-           Clock::now() < deadline && !retakePending_) {
-        waitForTerminal(deadline - Clock::now(), false);
-        ignored.clear();
-        const ReadOutcome outcome = readAndDecode(device_->fd(), decoder_, ignored);
-        if (outcome == ReadOutcome::gone) break;
-        if (outcome != ReadOutcome::decoded) continue;
-        for (const TerminalInput& item : ignored)
-            if (item.kind == TerminalInput::Kind::reply && isAnswerToRequest(item.reply))
-                --unanswered_;
-    }
     device_->giveBack();
+}
+
+std::optional<Error> TerminalHost::displayLoss() const {
+    if (!hungUp_) return std::nullopt;
+    return Error{"the terminal was lost (it hung up)"};
 }
 
 std::string TerminalHost::lastTextScreen(const pc::Vga& vga) const {

@@ -12,6 +12,7 @@
 #include "host/screen.hpp"
 #include "host/terminal/capabilities.hpp"
 #include "host/terminal/key_decoder.hpp"
+#include "host/terminal/link_pacer.hpp"
 #include "host/terminal/output_queue.hpp"
 #include "host/terminal/probe.hpp"
 #include "host/terminal/screen_layout.hpp"
@@ -40,6 +41,9 @@ class TerminalHost final : public host::Screen, public RunEnd {
     void shutdown(pc::Pc& pc) override;
     bool showsDisplay() const override { return true; }
     std::string lastTextScreen(const pc::Vga& vga) const override;
+    // The terminal hung up (SIGHUP ignored, or not sent): the same end at
+    // the prompt and during the animation.
+    std::optional<Error> displayLoss() const override;
 
     // Shows the display as it stands and waits until the terminal has taken
     // all of it. False when that took longer than the time given.
@@ -61,6 +65,20 @@ class TerminalHost final : public host::Screen, public RunEnd {
     std::string enterBytes() const;
     std::string leaveBytes() const;
     void readInput(pc::Pc& pc);
+    // Reads all that has come; a sequence left incomplete past the link's
+    // quiet time counts as it stands.
+    void takeInput(std::vector<TerminalInput>& items);
+    void noteReply(std::string_view reply);
+    // The status report, asked when an answer is overdue.
+    void askStatus();
+    void checkLink();
+    // Until every question that went out is answered or known lost, within
+    // what the link measured. Keys that come meanwhile go to `keys`.
+    void drainAnswers(std::vector<pc::KeyPress>* keys);
+    void discardOutput();
+    // Whether the terminal is no longer ours to write to.
+    bool givenBack();
+    void publishTextScreen(const pc::Pc& pc);
     void handleNotes();
     void suspend();
     // Sends what changed since the last frame; nothing while the terminal
@@ -79,17 +97,17 @@ class TerminalHost final : public host::Screen, public RunEnd {
     Capabilities capabilities_;
     KeyDecoder decoder_;  // also knows the terminal's dialect
     OutputQueue output_;
+    LinkPacer pacer_;
     ScreenLayout layout_;
     Shown shown_;
     TerminalSize size_;
     std::vector<pc::KeyPress> earlyKeys_;
     std::string lastTextPublished_;
+    unsigned textScreensSeen_ = 0;
     ColourDepth shownDepth_ = ColourDepth::direct;
     std::chrono::steady_clock::time_point lastInput_{};
     BellQueue bells_;
     bool muted_ = false;
-    int unanswered_ = 0;  // frames sent whose answer has not come back
-    std::chrono::steady_clock::time_point askedAt_{};
     bool behind_ = false;  // a picture is waiting for the terminal
     bool hungUp_ = false;
     bool suspendRequested_ = false;

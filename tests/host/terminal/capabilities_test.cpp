@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 using namespace host::terminal;
@@ -21,6 +23,20 @@ TEST(Capabilities, InsideAMultiplexerTheKittyQueryIsLeftOut) {
     }
 }
 
+TEST(Capabilities, TmuxAndScreenAreKnownByTermAlsoWhereTheirVariablesDoNotReach) {
+    // SSH carries TERM, not TMUX or STY.
+    for (const char* term : {"tmux-256color", "screen-256color", "screen"}) {
+        setenv("TERM", term, 1);
+        unsetenv("TMUX");
+        unsetenv("STY");
+        const Environment e = Environment::current();
+        EXPECT_TRUE(e.insideTmux || e.insideScreen) << term;
+        EXPECT_EQ(probeQueries(Dialect::xterm, e).find("\x1b_G"), std::string::npos) << term;
+    }
+    setenv("TERM", "xterm-256color", 1);
+    EXPECT_FALSE(Environment::current().insideTmux || Environment::current().insideScreen);
+}
+
 TEST(Capabilities, TheChoiceOfPictureAndColours) {
     struct Case {
         TerminalGraphics choice;
@@ -37,7 +53,10 @@ TEST(Capabilities, TheChoiceOfPictureAndColours) {
         {G::automatic, false, false, true, M::cellsForSize, D::indexed256},
         {G::braille, true, true, false, M::braille, D::direct},
         {G::sextant, false, false, false, M::sextants, D::indexed256},
-        {G::halfblock, false, false, false, M::halfBlocks, D::direct},
+        {G::halfblock, false, false, false, M::halfBlocks, D::indexed256},
+        {G::halfblock, false, true, false, M::halfBlocks, D::direct},
+        {G::kitty, false, false, false, M::kitty, D::indexed256},
+        {G::kitty, true, false, false, M::kitty, D::direct},
         {G::colour256, true, true, false, M::halfBlocks, D::indexed256},
     };
     for (const Case& c : cases) {

@@ -317,6 +317,81 @@ TEST(KeyDecoder, AnswersToOurQuestionsStayOutOfTheKeys) {
     }
 }
 
+TEST(KeyDecoder, BrokenAndOverLongAnswersGiveNoKeyHoweverTheyArriveAndAnswersStillCount) {
+    // Each between the keys "1" and "2": fed whole, a byte at a time, and
+    // with a quiet time (a flush) after every byte but the last, as over a
+    // link that spreads an answer's bytes further apart than the Esc pause.
+    struct Answer {
+        std::string what;
+        std::string bytes;
+        std::vector<std::string> replies;
+    };
+    const std::string longDcs = "\x1bP1$r" + std::string(10000, '9') + "m\x1b\\";
+    const std::vector<Answer> table = {
+        {"device attributes with 100 digits", "\x1b[?" + std::string(100, '1') + "c", {"\x1b[?c"}},
+        {"CSI with 80 digits", "\x1b[" + std::string(80, '9') + "~", {}},
+        {"SS3 with 9 digits", "\x1bO999999999Z", {}},
+        {"a 10 KB answer string", longDcs, {}},
+        {"an APC string of 5000 bytes", "\x1b_G" + std::string(5000, 'x') + "\x1b\\", {}},
+        {"device attributes", "\x1b[?62;22c", {"\x1b[?62;22c"}},
+        {"the status report", "\x1b[0n", {"\x1b[0n"}},
+    };
+    enum class Feeding { whole, byteByByte, quietBetweenBytes };
+    for (const Answer& a : table) {
+        for (const Feeding feeding :
+             {Feeding::whole, Feeding::byteByByte, Feeding::quietBetweenBytes}) {
+            SCOPED_TRACE(a.what + ", fed " + std::to_string(static_cast<int>(feeding)));
+            KeyDecoder decoder;
+            std::vector<TerminalInput> out;
+            decoder.feed("1", out);
+            if (feeding == Feeding::whole) {
+                decoder.feed(a.bytes, out);
+            } else {
+                for (std::size_t i = 0; i < a.bytes.size(); ++i) {
+                    decoder.feed(a.bytes.substr(i, 1), out);
+                    // One quiet time only: more would end any wait.
+                    if (feeding == Feeding::quietBetweenBytes && i == 3) decoder.flush(out);
+                }
+            }
+            decoder.feed("2", out);
+            std::vector<pc::KeyPress> keys;
+            std::vector<std::string> replies;
+            for (const TerminalInput& i : out) {
+                if (i.kind == TerminalInput::Kind::key) keys.push_back(i.key);
+                if (i.kind == TerminalInput::Kind::reply) replies.push_back(i.reply);
+            }
+            EXPECT_EQ(keys, (std::vector<pc::KeyPress>{{'1', 0x02}, {'2', 0x03}}));
+            // An answer split by a quiet time is dropped, not typed.
+            if (feeding != Feeding::quietBetweenBytes || a.bytes.size() <= 4) {
+                EXPECT_EQ(replies, a.replies);
+            }
+            EXPECT_FALSE(decoder.holding());
+        }
+    }
+}
+
+TEST(KeyDecoder, TheRestOfASequenceCutShortIsDroppedUntilASecondQuietTime) {
+    KeyDecoder decoder;
+    std::vector<TerminalInput> out;
+    decoder.feed("\x1b[?6", out);
+    decoder.flush(out);  // the quiet time passed in the middle of an answer
+    EXPECT_TRUE(decoder.awaitingRest());
+    decoder.feed("2c1760", out);  // its rest, then typed keys
+    // The final byte still tells what it answered.
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0].reply, "\x1b[?c");
+    out.erase(out.begin());
+    EXPECT_EQ(keysOf(out),
+              (std::vector<pc::KeyPress>{{'1', 0x02}, {'7', 0x08}, {'6', 0x07}, {'0', 0x0B}}));
+    out.clear();
+    decoder.feed("\x1b[?6", out);
+    decoder.flush(out);
+    decoder.flush(out);  // nothing more came: the keys after it count again
+    EXPECT_FALSE(decoder.awaitingRest());
+    decoder.feed("42", out);
+    EXPECT_EQ(keysOf(out), (std::vector<pc::KeyPress>{{'4', 0x05}, {'2', 0x03}}));
+}
+
 TEST(KeyDecoder, HeldBytesWaitForTheQuietTimeAndThenCountAsTheyStand) {
     struct Held {
         std::string bytes;

@@ -45,6 +45,18 @@ ended "break on row 24"
 [ "$(cat "$dir/status")" = 0 ] || fail "break on row 24: status $(cat "$dir/status")"
 tm kill-server
 
+# As over SSH from inside tmux: TMUX does not reach the program, only TERM
+# (tmux's own): the pane's title is still left alone.
+start_pane "bash --norc --noprofile -c 'env -u TMUX -u STY $bin --display=terminal; echo ENDED; exec sleep 60'"
+wait_for 'shows "Number of stars"' || fail "TMUX unset: no prompt"
+title=$(pane '#{pane_title}')
+tm send-keys -t t 100 Enter
+wait_for shows_picture || fail "TMUX unset: no picture"
+tm send-keys -t t x
+wait_for 'shows ENDED' || fail "TMUX unset: the program did not end"
+[ "$(pane '#{pane_title}')" = "$title" ] || fail "TMUX unset: the pane's title became '$(pane '#{pane_title}')'"
+tm kill-server
+
 # SIGTERM during the animation, and at the prompt.
 for when in animation prompt; do
   run_in_shell "SIGTERM at the $when"

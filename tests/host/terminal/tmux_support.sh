@@ -39,10 +39,10 @@ program_pid() {
   shell=$(pane '#{pane_pid}')
   cat "/proc/$shell/task/$shell/children" 2>/dev/null | awk '{print $1}'
 }
-start_pane() {  # a command for the pane's shell
+start_pane() {  # a command for the pane's shell, and its columns and rows (100x30)
   servers=$((servers + 1))
   sock="$base-$servers"
-  env -u TMUX TERM=xterm-256color tmux -L "$sock" -f /dev/null new-session -d -s t -x 100 -y 30 "$1"
+  env -u TMUX TERM=xterm-256color tmux -L "$sock" -f /dev/null new-session -d -s t -x "${2:-100}" -y "${3:-30}" "$1"
   tm set-option -t t remain-on-exit on >/dev/null
 }
 finish() {

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -34,7 +35,10 @@ class VtermPty {
     // pseudo-terminal at once into a queue without limit and reaches the
     // terminal at that many bytes a second, as through ssh; the terminal's
     // answers go back only once what came before them has arrived.
-    VtermPty(int columns, int rows, long linkBytesPerSecond = 0) : linkRate_(linkBytesPerSecond) {
+    // A delay adds that much each way, as a long round trip does.
+    VtermPty(int columns, int rows, long linkBytesPerSecond = 0,
+             std::chrono::milliseconds delay = std::chrono::milliseconds(0))
+        : linkRate_(linkBytesPerSecond), delay_(delay) {
         winsize size{};
         size.ws_col = static_cast<unsigned short>(columns);
         size.ws_row = static_cast<unsigned short>(rows);
@@ -61,7 +65,7 @@ class VtermPty {
         vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
         reader_ = std::thread([this] { readLoop(); });
-        if (linkRate_ > 0) link_ = std::thread([this] { linkLoop(); });
+        if (linkRate_ > 0 || delay_.count() > 0) link_ = std::thread([this] { linkLoop(); });
     }
 
     ~VtermPty() {
@@ -217,6 +221,35 @@ class VtermPty {
     // Bytes and frames (synchronized updates begun) that reached the terminal.
     long delivered() const { return fed_; }
     long framesDelivered() const { return frames_; }
+    // Every byte that reached the terminal (under the terminal's lock).
+    const std::string& everything() const { return everything_; }
+    // The most bytes from one frame's start to the next's.
+    long largestFrame() const { return largestFrame_; }
+    // The most bytes ever waiting in front of the link.
+    long mostQueued() const { return mostQueued_; }
+    // Nothing on its way in either direction.
+    bool linkIdle() {
+        std::lock_guard<std::mutex> lock(linkMutex_);
+        return inLink_.empty() && answersBack_.empty();
+    }
+    // The terminal's n-th answer to a device-attributes request (from 1)
+    // is lost on its way back.
+    void loseAnswer(int n) { loseAnswer_ = n; }
+    long answersLost() const { return answersLost_; }
+    // Bytes waiting to be read by whoever reads the terminal next: with the
+    // program ended or stopped, what a shell would read as typed text.
+    int waitingInput() const {
+        // A line discipline counts only whole lines; an answer has no line end.
+        termios modes{};
+        tcgetattr(slave_, &modes);
+        termios raw = modes;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        tcsetattr(slave_, TCSANOW, &raw);
+        int n = 0;
+        ioctl(slave_, FIONREAD, &n);
+        tcsetattr(slave_, TCSANOW, &modes);
+        return n;
+    }
     bool altScreen() const { return altScreen_; }
     bool cursorVisible() const { return cursorVisible_; }
     int cursorShape() const { return cursorShape_; }
@@ -232,8 +265,26 @@ class VtermPty {
     static void onOutput(const char* bytes, size_t length, void* user) {
         // The terminal's answers to the program's questions.
         auto* self = static_cast<VtermPty*>(user);
-        const ssize_t ignored = ::write(self->master_, bytes, length);
-        (void)ignored;
+        std::string_view answer(bytes, length);
+        if (answer.size() >= 4 && answer.rfind("\x1b[?", 0) == 0 && answer.back() == 'c' &&
+            ++self->deviceAnswers_ == self->loseAnswer_) {
+            ++self->answersLost_;
+            return;
+        }
+        if (self->delay_.count() > 0) {
+            std::lock_guard<std::mutex> lock(self->linkMutex_);
+            self->answersBack_.push_back(
+                {std::chrono::steady_clock::now() + self->delay_, std::string(answer)});
+            return;
+        }
+        self->writeBack(answer);
+    }
+    void writeBack(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+            if (n <= 0) return;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
     }
     static int onProp(VTermProp prop, VTermValue* value, void* user) {
         auto* self = static_cast<VtermPty*>(user);
@@ -264,9 +315,12 @@ class VtermPty {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
-            if (linkRate_ > 0) {
+            if (linkRate_ > 0 || delay_.count() > 0) {
                 std::lock_guard<std::mutex> lock(linkMutex_);
                 inLink_.append(buffer, static_cast<std::size_t>(n));
+                arrivals_.push_back(
+                    {std::chrono::steady_clock::now() + delay_, static_cast<long>(inLink_.size())});
+                mostQueued_ = std::max<long>(mostQueued_, static_cast<long>(inLink_.size()));
             } else {
                 feed(std::string_view(buffer, static_cast<std::size_t>(n)));
             }
@@ -286,38 +340,70 @@ class VtermPty {
         static constexpr std::string_view kBegin = "\x1b[?2026h";
         const std::string seen = tail_ + std::string(bytes);
         for (std::size_t at = seen.find(kBegin); at != std::string::npos;
-             at = seen.find(kBegin, at + 1))
+             at = seen.find(kBegin, at + 1)) {
             ++frames_;
+            const long frameEnd = fed_ + static_cast<long>(at) - static_cast<long>(tail_.size());
+            largestFrame_ = std::max(largestFrame_.load(), frameEnd - frameStart_);
+            frameStart_ = frameEnd;
+        }
         tail_ = seen.substr(seen.size() - std::min(seen.size(), kBegin.size() - 1));
         fed_ += static_cast<long>(bytes.size());
+        everything_ += bytes;
     }
     void linkLoop() {
         const auto start = std::chrono::steady_clock::now();
         long sent = 0;
         while (!stop_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const double elapsed =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const auto now = std::chrono::steady_clock::now();
+            const double elapsed = std::chrono::duration<double>(now - start).count();
             std::string chunk;
+            std::vector<std::string> back;
             {
                 std::lock_guard<std::mutex> lock(linkMutex_);
+                while (!answersBack_.empty() && answersBack_.front().due <= now) {
+                    back.push_back(std::move(answersBack_.front().bytes));
+                    answersBack_.pop_front();
+                }
+                // Bytes are on the link only once their delay has passed.
+                long ready = 0;
+                while (!arrivals_.empty() && arrivals_.front().due <= now) {
+                    ready = arrivals_.front().end;
+                    arrivals_.pop_front();
+                }
+                readyEnd_ = std::max(readyEnd_, ready);
+                const long allowed =
+                    linkRate_ > 0 ? static_cast<long>(elapsed * static_cast<double>(linkRate_))
+                                  : sent + readyEnd_;
                 // The link idles when nothing is queued; it never bursts to
                 // make up for that.
-                if (inLink_.empty()) {
-                    sent = static_cast<long>(elapsed * static_cast<double>(linkRate_));
-                    continue;
+                if (readyEnd_ == 0) {
+                    sent = allowed;
+                } else {
+                    const auto n =
+                        static_cast<std::size_t>(std::min<long>(allowed - sent, readyEnd_));
+                    if (n > 0) {
+                        chunk = inLink_.substr(0, n);
+                        inLink_.erase(0, n);
+                        sent += static_cast<long>(n);
+                        readyEnd_ -= static_cast<long>(n);
+                        for (Arrival& a : arrivals_) a.end -= static_cast<long>(n);
+                    }
                 }
-                const long allowed = static_cast<long>(elapsed * static_cast<double>(linkRate_));
-                const auto n = static_cast<std::size_t>(
-                    std::min<long>(allowed - sent, static_cast<long>(inLink_.size())));
-                if (n == 0) continue;
-                chunk = inLink_.substr(0, n);
-                inLink_.erase(0, n);
-                sent += static_cast<long>(n);
             }
-            feed(chunk);
+            if (!chunk.empty()) feed(chunk);
+            for (const std::string& b : back) writeBack(b);
         }
     }
+
+    struct Arrival {
+        std::chrono::steady_clock::time_point due;
+        long end;  // in inLink_, just past the bytes that came then
+    };
+    struct Answer {
+        std::chrono::steady_clock::time_point due;
+        std::string bytes;
+    };
 
     int master_ = -1;
     int slave_ = -1;
@@ -333,11 +419,22 @@ class VtermPty {
     std::atomic<bool> stop_{false};
     std::atomic<long> fed_{0};
     std::atomic<long> frames_{0};
+    std::atomic<long> largestFrame_{0};
+    long frameStart_ = 0;
     std::string tail_;
+    std::string everything_;
     std::string unfinished_;  // the start of a UTF-8 character, for the next write
     const long linkRate_;
+    const std::chrono::milliseconds delay_;
     std::mutex linkMutex_;
     std::string inLink_;
+    std::deque<Arrival> arrivals_;
+    long readyEnd_ = 0;  // how much of inLink_ has had its delay
+    std::deque<Answer> answersBack_;
+    std::atomic<long> mostQueued_{0};
+    std::atomic<int> deviceAnswers_{0};
+    std::atomic<int> loseAnswer_{0};
+    std::atomic<long> answersLost_{0};
     std::thread reader_;
     std::thread link_;
 };
