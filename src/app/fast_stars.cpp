@@ -22,4 +22,14 @@ void starColours(const Integer* directionX, const Integer* directionY, const Rea
     for (int i = 0; i < count; ++i) colour[i] = starColour(directionX[i], directionY[i], depth[i]);
 }
 
+STARFIELD_VECTOR_CLONES
+bool sameInputs(const Integer* directionX, const Integer* directionY, const Real* depth,
+                const Integer* keptX, const Integer* keptY, const Real* keptDepth, int count) {
+    bool same = true;
+    for (int i = 0; i < count; ++i)
+        same &=
+            (directionX[i] == keptX[i]) & (directionY[i] == keptY[i]) & (depth[i] == keptDepth[i]);
+    return same;
+}
+
 }  // namespace app::fast

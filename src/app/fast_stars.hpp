@@ -114,6 +114,11 @@ void projectAxes(const Integer* direction, Integer centre, const Real* depth, in
 void starColours(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
                  Integer* colour);
 
+// Whether each of count stars has the direction and depth given beside it
+// (depths compared as numbers: a NaN matches nothing).
+bool sameInputs(const Integer* directionX, const Integer* directionY, const Real* depth,
+                const Integer* keptX, const Integer* keptY, const Real* keptDepth, int count);
+
 // A spawn direction, r * scale + offset rounded to an Integer, for a draw r
 // of the generator (a multiple of 2^-24 in [0, 1)) and a scale and offset
 // that are whole numbers below 2^13, the scale with at most ten significant
