@@ -22,14 +22,16 @@ void starColours(const Integer* directionX, const Integer* directionY, const Rea
     for (int i = 0; i < count; ++i) colour[i] = starColour(directionX[i], directionY[i], depth[i]);
 }
 
+// In two loops of one element type each, which the compiler can vectorise.
 STARFIELD_VECTOR_CLONES
 bool sameInputs(const Integer* directionX, const Integer* directionY, const Real* depth,
                 const Integer* keptX, const Integer* keptY, const Real* keptDepth, int count) {
-    bool same = true;
+    int differ = 0;
     for (int i = 0; i < count; ++i)
-        same &=
-            (directionX[i] == keptX[i]) & (directionY[i] == keptY[i]) & (depth[i] == keptDepth[i]);
-    return same;
+        differ |= (directionX[i] ^ keptX[i]) | (directionY[i] ^ keptY[i]);
+    int unequal = 0;
+    for (int i = 0; i < count; ++i) unequal += depth[i] == keptDepth[i] ? 0 : 1;
+    return differ == 0 && unequal == 0;
 }
 
 }  // namespace app::fast
