@@ -24,7 +24,8 @@
     screenshot: null,       // Uint8Array of the 64,000 palette indices
     screenshotPng: null,    // the PNG file's bytes
     layout: null,           // where the display is drawn on the canvas
-    timing: { frames: 0, programMs: 0, presentMs: 0, firstFrameAt: null, lastFrameAt: null },
+    // programAt[n]: the program's own milliseconds up to frame n.
+    timing: { frames: 0, programMs: 0, presentMs: 0, firstFrameAt: null, lastFrameAt: null, programAt: [] },
     // A promise that is kept right after frame n of this run is shown,
     // before the program goes on.
     whenFrame(n) {
@@ -206,6 +207,7 @@
       t.frames = frames;
       t.programMs = programMs;
       t.presentMs = presentMs;
+      t.programAt[frames] = programMs;
       starfield.frames = frames;
       const due = frameWaiters.filter((w) => w.n <= frames);
       frameWaiters = frameWaiters.filter((w) => w.n > frames);
