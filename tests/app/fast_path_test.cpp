@@ -265,4 +265,50 @@ TEST_P(WholeRuns, FastFramesMatchExtendedFrames) {
 }
 INSTANTIATE_TEST_SUITE_P(Stars, WholeRuns, testing::Values(1, 666, 1760));
 
+// The frame erases a star where it drew it only while the star keeps the
+// direction and depth that pixel came from: a table changed between frames
+// (as a test or a debugger may change it) is projected afresh, in a batch
+// and in the star-by-star path that a non-finite depth takes.
+TEST(FastFrames, ATableChangedBetweenFramesIsErasedWhereItNowProjects) {
+    testing_support::AttachedPc fastMachine, extendedMachine;
+    app::StarTable fastStars, extendedStars;
+    constexpr Integer kCount = 200;
+    for (auto* m : {&fastMachine, &extendedMachine}) m->rt.setScreenMode(13);
+    app::setUpAnimation<Ext>(fastMachine.rt, fastStars, kCount);
+    app::setUpAnimation<Ext>(extendedMachine.rt, extendedStars, kCount);
+    const auto frames = [&](int count) {
+        for (int f = 0; f < count; ++f) {
+            app::drawFrame<Ext>(fastMachine.rt, fastStars, kCount - 1);
+            app::drawFrameExtended<Ext>(extendedMachine.rt, extendedStars, kCount - 1);
+        }
+    };
+    frames(20);
+    for (app::StarTable* stars : {&fastStars, &extendedStars}) {
+        stars->depth[3] = stars->depth[3] + 30.0f;
+        stars->directionX[70] = static_cast<Integer>(-stars->directionX[70]);
+        stars->directionY[130] = static_cast<Integer>(stars->directionY[130] + 400);
+        stars->depth[150] = INFINITY;  // an error, and then no more frames
+    }
+    EXPECT_EQ(fastMachine.pc.vga.picture, extendedMachine.pc.vga.picture);
+    // The error's number and where it was raised.
+    const auto outcome = [](auto frame) -> runtime::RuntimeError {
+        try {
+            frame();
+        } catch (const runtime::RuntimeError& e) {
+            return e;
+        }
+        return {};
+    };
+    const runtime::RuntimeError fastError =
+        outcome([&] { app::drawFrame<Ext>(fastMachine.rt, fastStars, kCount - 1); });
+    const runtime::RuntimeError extendedError = outcome(
+        [&] { app::drawFrameExtended<Ext>(extendedMachine.rt, extendedStars, kCount - 1); });
+    EXPECT_NE(static_cast<int>(extendedError.number), 0);
+    EXPECT_EQ(fastError.number, extendedError.number);
+    EXPECT_EQ(fastError.address.segment, extendedError.address.segment);
+    EXPECT_EQ(fastError.address.offset, extendedError.address.offset);
+    EXPECT_EQ(fastMachine.pc.vga.picture, extendedMachine.pc.vga.picture);
+    EXPECT_EQ(fastMachine.rt.random().state(), extendedMachine.rt.random().state());
+}
+
 }  // namespace
