@@ -17,6 +17,15 @@ void projectAxes(const Integer* direction, Integer centre, const Real* depth, in
 }
 
 STARFIELD_VECTOR_CLONES
+void projectStars(const Integer* directionX, const Integer* directionY, const Real* depth,
+                  int count, Integer* pixelX, Integer* pixelY) {
+    for (int i = 0; i < count; ++i) {
+        pixelX[i] = projectAxis(directionX[i], 160, depth[i]);
+        pixelY[i] = projectAxis(directionY[i], 100, depth[i]);
+    }
+}
+
+STARFIELD_VECTOR_CLONES
 void starColours(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
                  Integer* colour) {
     for (int i = 0; i < count; ++i) colour[i] = starColour(directionX[i], directionY[i], depth[i]);

@@ -85,25 +85,41 @@ inline Integer projectAxis(Integer direction, Integer centre, Real depth) {
     return static_cast<Integer>(static_cast<int>(ok ? result : kLeftToExtended));
 }
 
-// The star colour, or kColourLeftToExtended, for a depth that is a whole number (every
-// depth of the frame loop is one). The horizontal distance divided by 5 is
-// never a half and lies at least 1/10 away from one, so its nearest whole
-// number is the same on any path (a product with 0.2 included). The
-// radicands are then whole numbers, and the root of a whole number is never
-// a half: it is whole or irrational, and (h + 1/2)^2 is not whole. It lies at
-// least 1 / (8 sqrt(n) + 4) away from every half, and the one rounding of a
-// double root (or of the extended one), at most 2^-37 for the radicands below
-// 2^31 that give a root up to 32767, stays far inside that. A depth that is
-// not whole, a negative radicand (error 5 in the extended arithmetic) and a
-// root beyond 32767 (error 6) all come out as NaN or too large, and so left.
+// The whole number nearest to the square root of n, for 0 <= n < 2^24. The
+// root of a whole number is never a half (it is whole or irrational, and
+// (m + 1/2)^2 is not whole), so that number is the m with
+// m^2 - m < n <= m^2 + m. The float root is n's in float exactly, rounded
+// once, to within 2^-13 of the root below 2^12: its nearest whole number is
+// m or one beside it, and the two integer tests put it right.
+inline int nearestRoot(int n) {
+    const float root = std::sqrt(static_cast<float>(n));
+    int m = static_cast<int>((root + 0x1.8p23f) - 0x1.8p23f);
+    m -= m * m - m >= n;
+    m += m * m + m < n;
+    return m;
+}
+
+// The star colour, or kColourLeftToExtended, in integers and float roots. The
+// horizontal distance h divided by 5 is never a half (2h = 10k + 5 has no
+// whole solution), so its nearest whole number is (h + 2) / 5 in integer
+// division. For a whole depth the radicands are whole numbers, and the
+// extended arithmetic's root of one is rounded to 64 bits: far inside the
+// 1 / (8 sqrt(n) + 4) that separates it from every half, so it rounds to the
+// nearest whole number of the exact root, as nearestRoot does. A depth that is
+// not whole or beyond 2^20, a negative radicand (error 5 in the extended
+// arithmetic) and a radicand from 2^24 up (never in the frame, whose roots stay
+// below 3000) are left.
 inline Integer starColour(Integer directionX, Integer directionY, Real depth) {
-    const double z = nearestEven(depth) == depth ? depth : NAN;
-    const double horizontal = static_cast<Integer>(std::abs(directionX - 160));
-    const double d = nearestEven(horizontal * 0.2);
-    const double e = nearestEven(std::sqrt(d * d + (200 - z)));
-    const double vertical = static_cast<Integer>(std::abs(directionY - 100));
-    const double r = nearestEven(std::sqrt(e * e + vertical * vertical));
-    return static_cast<Integer>(static_cast<int>(r <= 32767 ? r + 30 : kColourLeftToExtended));
+    const bool whole = (((depth + 0x1.8p23f) - 0x1.8p23f) == depth) & (std::fabs(depth) <= 0x1p20f);
+    const int z = static_cast<int>(whole ? depth : 0.0f);
+    const int d = (std::abs(directionX - 160) + 2) / 5;
+    const int first = d * d + (200 - z);
+    const int e = nearestRoot(first & 0xFFFFFF);
+    const int vertical = std::abs(directionY - 100);
+    const int second = e * e + vertical * vertical;
+    const int r = nearestRoot(second & 0xFFFFFF);
+    const bool ok = whole & (first >= 0) & (first < 0x1000000) & (second < 0x1000000);
+    return static_cast<Integer>(ok ? r + 30 : kColourLeftToExtended);
 }
 
 // Many stars at once, in the order of the arrays, with kLeftToExtended or
@@ -111,6 +127,9 @@ inline Integer starColour(Integer directionX, Integer directionY, Real depth) {
 // the processor has it.
 void projectAxes(const Integer* direction, Integer centre, const Real* depth, int count,
                  Integer* pixel);
+// Both axes at once, sharing the depth's rounding.
+void projectStars(const Integer* directionX, const Integer* directionY, const Real* depth,
+                  int count, Integer* pixelX, Integer* pixelY);
 void starColours(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
                  Integer* colour);
 

@@ -264,8 +264,8 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
         if (!fast::sameInputs(directionX + first, directionY + first, depth + first,
                               drawn.directionX.data() + first, drawn.directionY.data() + first,
                               drawn.depth.data() + first, size)) {
-            fast::projectAxes(directionX + first, 160, depth + first, size, b.oldX);
-            fast::projectAxes(directionY + first, 100, depth + first, size, b.oldY);
+            fast::projectStars(directionX + first, directionY + first, depth + first, size, b.oldX,
+                               b.oldY);
             oldX = b.oldX;
             oldY = b.oldY;
         }
@@ -287,8 +287,8 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
             if (oldY[n] < 0) fastRespawn<Ext>(rt, stars, index);
             if (oldY[n] > 200) fastRespawn<Ext>(rt, stars, index);
         }
-        fast::projectAxes(directionX + first, 160, depth + first, n, b.newX);
-        fast::projectAxes(directionY + first, 100, depth + first, n, b.newY);
+        fast::projectStars(directionX + first, directionY + first, depth + first, n, b.newX,
+                           b.newY);
         fast::starColours(directionX + first, directionY + first, depth + first, n, b.colour);
         for (int k = 0; k < n; ++k) {
             const int i = first + k;
