@@ -290,23 +290,27 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
         fast::projectStars(directionX + first, directionY + first, depth + first, n, b.newX,
                            b.newY);
         fast::starColours(directionX + first, directionY + first, depth + first, n, b.colour);
+        // Read before the plots, whose stores the compiler must otherwise
+        // assume to change everything.
+        const runtime::display::FramePlotter picture = plotter;
         for (int k = 0; k < n; ++k) {
             const int i = first + k;
-            plotter.plot(oldX[k], oldY[k], 0);
+            const Integer erasedX = oldX[k], erasedY = oldY[k];
+            Integer x = b.newX[k], y = b.newY[k], colour = b.colour[k];
+            picture.plot(erasedX, erasedY, 0);
             // The extended arithmetic gives these where the fast path cannot
             // vouch for them. It could only raise an error for positions
             // that no frame reaches; one would come after this star's erase
             // like the extended frame's, with only the later stars of the
             // batch (unseen after the error) already advanced.
-            if (b.newX[k] == fast::kLeftToExtended || b.newY[k] == fast::kLeftToExtended) {
+            if (x == fast::kLeftToExtended || y == fast::kLeftToExtended) {
                 const Pixel now = project<Ext>(directionX[i], directionY[i], depth[i]);
-                b.newX[k] = now.x;
-                b.newY[k] = now.y;
+                x = b.newX[k] = now.x;
+                y = b.newY[k] = now.y;
             }
-            const Integer colour = b.colour[k] != fast::kColourLeftToExtended
-                                       ? b.colour[k]
-                                       : starColour<Ext>(directionX[i], directionY[i], depth[i]);
-            plotter.plot(b.newX[k], b.newY[k], colour);
+            if (colour == fast::kColourLeftToExtended)
+                colour = starColour<Ext>(directionX[i], directionY[i], depth[i]);
+            picture.plot(x, y, colour);
         }
         // Kept once the batch is drawn: an error on the way leaves each kept
         // pixel with the inputs it came from.
