@@ -28,6 +28,17 @@ using numeric::Real;
 // SSE). Elsewhere the frame keeps to the extended arithmetic.
 inline constexpr bool kAvailable = FLT_EVAL_METHOD == 0;
 
+// Where the projection's batches become vector code of doubles (x86's and
+// WebAssembly's), computing both sides of its one choice and picking one
+// pays. On Arm (32-bit Arm has no vectors of doubles, and 64-bit Arm's two
+// lanes gained nothing in the measurements) the branch, which skips the
+// work for all but the few stars near a half, costs less.
+#if defined(__x86_64__) || defined(__SSE2__) || defined(__wasm_simd128__)
+inline constexpr bool kBranchlessProjection = true;
+#else
+inline constexpr bool kBranchlessProjection = false;
+#endif
+
 // x rounded to the nearest whole number, ties to even, for |x| < 2^51: the
 // sum's rounding does it, with no library call and no mode switch.
 inline double nearestEven(double x) {
@@ -70,18 +81,21 @@ inline Integer projectAxis(Integer direction, Integer centre, Real depth) {
     const double position = centre + product * (1.0 / 203);
     const double whole = nearestEven(position);
     const double offset = std::fabs(position - whole);
-    const bool clear = offset < 0.5 - (std::fabs(position) + 1) * 0x1p-22;
+    bool certain = offset < 0.5 - (std::fabs(position) + 1) * 0x1p-22;
+    double result = whole;
     // Near a half, only an exact one is certain. Its distance from the
     // centre is a multiple of 1/2 below 2^16, so 203 times it is exact, and
     // so is the comparison.
-    const double half = whole + (position < whole ? -0.5 : 0.5);
-    const bool exactHalf = (half - centre) * 203 == product;
-    const double result = clear ? whole : nearestEven(half);
-    // Bitwise, so that nothing branches.
+    if (kBranchlessProjection || !certain) {
+        const double half = whole + (position < whole ? -0.5 : 0.5);
+        const bool exactHalf = (half - centre) * 203 == product;
+        result = certain ? whole : nearestEven(half);
+        certain = certain | exactHalf;
+    }
+    // Bitwise, so that nothing more branches.
     const bool ok = (direction >= -kProjectionDirectionLimit) &
                     (direction <= kProjectionDirectionLimit) & (zi >= 0) &
-                    (zi <= kProjectionDepthLimit) & (clear | exactHalf) &
-                    (std::fabs(result) <= 32767);
+                    (zi <= kProjectionDepthLimit) & certain & (std::fabs(result) <= 32767);
     return static_cast<Integer>(static_cast<int>(ok ? result : kLeftToExtended));
 }
 
