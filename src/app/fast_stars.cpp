@@ -19,9 +19,17 @@ void projectAxes(const Integer* direction, Integer centre, const Real* depth, in
 STARFIELD_VECTOR_CLONES
 void projectStars(const Integer* directionX, const Integer* directionY, const Real* depth,
                   int count, Integer* pixelX, Integer* pixelY) {
+    // The float computation for all in vector code, then the double one
+    // for the few it is unsure of.
     for (int i = 0; i < count; ++i) {
-        pixelX[i] = projectAxis(directionX[i], 160, depth[i]);
-        pixelY[i] = projectAxis(directionY[i], 100, depth[i]);
+        pixelX[i] = projectAxisInFloat(directionX[i], 160, depth[i]);
+        pixelY[i] = projectAxisInFloat(directionY[i], 100, depth[i]);
+    }
+    for (int i = 0; i < count; ++i) {
+        if (pixelX[i] == kLeftToExtended)
+            pixelX[i] = projectAxisInDouble(directionX[i], 160, depth[i]);
+        if (pixelY[i] == kLeftToExtended)
+            pixelY[i] = projectAxisInDouble(directionY[i], 100, depth[i]);
     }
 }
 

@@ -73,7 +73,7 @@ inline constexpr Integer kColourLeftToExtended = 0;
 // there the stored Real decides the pixel. Such positions are left to the
 // extended arithmetic, except exact halves (common), which are recognised
 // exactly and go to the even pixel as the extended arithmetic sends them.
-inline Integer projectAxis(Integer direction, Integer centre, Real depth) {
+inline Integer projectAxisInDouble(Integer direction, Integer centre, Real depth) {
     const double zi = nearestEven(depth);
     const int offCentre = direction - centre;
     const double spread = static_cast<float>(offCentre * (1.0 / 200));
@@ -99,41 +99,76 @@ inline Integer projectAxis(Integer direction, Integer centre, Real depth) {
     return static_cast<Integer>(static_cast<int>(ok ? result : kLeftToExtended));
 }
 
-// The whole number nearest to the square root of n, for 0 <= n < 2^24. The
-// root of a whole number is never a half (it is whole or irrational, and
-// (m + 1/2)^2 is not whole), so that number is the m with
-// m^2 - m < n <= m^2 + m. The float root is n's in float exactly, rounded
-// once, to within 2^-13 of the root below 2^12: its nearest whole number is
-// m or one beside it, and the two integer tests put it right.
-inline int nearestRoot(int n) {
-    const float root = std::sqrt(static_cast<float>(n));
-    int m = static_cast<int>((root + 0x1.8p23f) - 0x1.8p23f);
-    m -= m * m - m >= n;
-    m += m * m + m < n;
+// The same axis in float, for most stars: kLeftToExtended where it cannot
+// be sure, and then the double computation above answers. The spread is the
+// same Real (a float quotient is rounded once, to nearest), Zi^2 is exact,
+// and the three roundings after it put the position p within
+// (|p| + 160) 2^-22 of the exact centre + Zi^2 * u / 203; the extended
+// arithmetic's sx, stored as a Real, lies within |p| 2^-24 of that too.
+// So where no half lies within (|p| + 161) 2^-20 of p, no half lies between
+// p and sx, and both round to the same pixel.
+inline Integer projectAxisInFloat(Integer direction, Integer centre, Real depth) {
+    constexpr float kShifter = 0x1.8p23f;  // rounds a float below 2^22 to a whole one
+    const float zi = (depth + kShifter) - kShifter;
+    const float spread = static_cast<float>(direction - centre) / 200.0f;
+    const float position = static_cast<float>(centre) + zi * zi * spread * (1.0f / 203);
+    const float whole = (position + kShifter) - kShifter;
+    const float margin = (std::fabs(position) + 161) * 0x1p-20f;
+    const bool ok = (direction >= -kProjectionDirectionLimit) &
+                    (direction <= kProjectionDirectionLimit) & (zi >= 0) &
+                    (zi <= kProjectionDepthLimit) & (std::fabs(position - whole) < 0.5f - margin) &
+                    (std::fabs(whole) <= 32767);
+    return static_cast<Integer>(static_cast<int>(ok ? whole : kLeftToExtended));
+}
+
+// One axis of the projection, or kLeftToExtended.
+inline Integer projectAxis(Integer direction, Integer centre, Real depth) {
+    const Integer pixel = projectAxisInFloat(direction, centre, depth);
+    return pixel != kLeftToExtended ? pixel : projectAxisInDouble(direction, centre, depth);
+}
+
+// The whole number nearest to the square root of a whole number n below
+// 2^24, in float, where every whole number up to 2^24 + 2^12 that is even
+// above 2^24 is exact. The root of a whole number is never a half (it is
+// whole or irrational, and (m + 1/2)^2 is not whole), so that number is the
+// m with m^2 - m < n <= m^2 + m. The float root is rounded once, to within
+// 2^-13 of the root below 2^12: its nearest whole number is m or one beside
+// it, and the two exact tests put it right.
+inline float nearestRoot(float n) {
+    constexpr float kShifter = 0x1.8p23f;
+    float m = (std::sqrt(n) + kShifter) - kShifter;
+    m = m * m - m >= n ? m - 1 : m;
+    m = m * m + m < n ? m + 1 : m;
     return m;
 }
 
-// The star colour, or kColourLeftToExtended, in integers and float roots. The
-// horizontal distance h divided by 5 is never a half (2h = 10k + 5 has no
-// whole solution), so its nearest whole number is (h + 2) / 5 in integer
-// division. For a whole depth the radicands are whole numbers, and the
-// extended arithmetic's root of one is rounded to 64 bits: far inside the
-// 1 / (8 sqrt(n) + 4) that separates it from every half, so it rounds to the
-// nearest whole number of the exact root, as nearestRoot does. A depth that is
-// not whole or beyond 2^20, a negative radicand (error 5 in the extended
-// arithmetic) and a radicand from 2^24 up (never in the frame, whose roots stay
-// below 3000) are left.
+// The star colour, or kColourLeftToExtended, in float with whole numbers
+// only. The horizontal distance h divided by 5 is never a half and lies at
+// least 1/10 away from one, so the float product with 0.2 (within 2^-8 of
+// it) has the same nearest whole number d. For a whole depth the radicands
+// are whole numbers, exact in float below 2^24 when d and the vertical
+// distance are at most 2^12 (a sum that reaches 2^24 stays there rounded);
+// the extended arithmetic's root of one is rounded to 64 bits, far inside
+// the 1 / (8 sqrt(n) + 4) that separates it from every half, so it rounds
+// to the whole number nearest the exact root, as nearestRoot does. A depth
+// that is not whole or beyond 2^20, a negative radicand (error 5 in the
+// extended arithmetic) and anything beyond those bounds (never in the
+// frame, whose roots stay below 3000) are left.
 inline Integer starColour(Integer directionX, Integer directionY, Real depth) {
-    const bool whole = (((depth + 0x1.8p23f) - 0x1.8p23f) == depth) & (std::fabs(depth) <= 0x1p20f);
-    const int z = static_cast<int>(whole ? depth : 0.0f);
-    const int d = (std::abs(directionX - 160) + 2) / 5;
-    const int first = d * d + (200 - z);
-    const int e = nearestRoot(first & 0xFFFFFF);
-    const int vertical = std::abs(directionY - 100);
-    const int second = e * e + vertical * vertical;
-    const int r = nearestRoot(second & 0xFFFFFF);
-    const bool ok = whole & (first >= 0) & (first < 0x1000000) & (second < 0x1000000);
-    return static_cast<Integer>(ok ? r + 30 : kColourLeftToExtended);
+    constexpr float kShifter = 0x1.8p23f;
+    const bool whole = (((depth + kShifter) - kShifter) == depth) & (std::fabs(depth) <= 0x1p20f);
+    const float z = whole ? depth : 0.0f;
+    const auto horizontal = static_cast<float>(std::abs(directionX - 160));
+    const float d = (horizontal * 0.2f + kShifter) - kShifter;
+    const float first = d * d + (200 - z);
+    const bool firstOk = (d <= 0x1p12f) & (first >= 0) & (first < 0x1p24f);
+    const float e = nearestRoot(firstOk ? first : 0.0f);
+    const auto vertical = static_cast<float>(std::abs(directionY - 100));
+    const float second = e * e + vertical * vertical;
+    const bool secondOk = (vertical <= 0x1p12f) & (second < 0x1p24f);
+    const float r = nearestRoot(secondOk ? second : 0.0f);
+    const bool ok = whole & firstOk & secondOk;
+    return static_cast<Integer>(static_cast<int>(ok ? r + 30 : kColourLeftToExtended));
 }
 
 // Many stars at once, in the order of the arrays, with kLeftToExtended or
