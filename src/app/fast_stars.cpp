@@ -39,6 +39,29 @@ void starColours(const Integer* directionX, const Integer* directionY, const Rea
     for (int i = 0; i < count; ++i) colour[i] = starColour(directionX[i], directionY[i], depth[i]);
 }
 
+STARFIELD_VECTOR_CLONES
+bool allAdvance(const Integer* pixelX, const Integer* pixelY, const Real* depth, int count) {
+    int left = 0;
+    for (int i = 0; i < count; ++i)
+        left |= (pixelX[i] == kLeftToExtended) | (pixelY[i] == kLeftToExtended);
+    int infinite = 0;
+    for (int i = 0; i < count; ++i) infinite += std::isfinite(depth[i]) ? 0 : 1;
+    return left == 0 && infinite == 0;
+}
+
+STARFIELD_VECTOR_CLONES
+void advanceAll(Real* depth, int count) {
+    for (int i = 0; i < count; ++i) depth[i] += 1.0f;
+}
+
+STARFIELD_VECTOR_CLONES
+bool anyPastEdge(const Integer* pixelX, const Integer* pixelY, int count) {
+    int past = 0;
+    for (int i = 0; i < count; ++i)
+        past |= (pixelX[i] < 0) | (pixelX[i] > 320) | (pixelY[i] < 0) | (pixelY[i] > 200);
+    return past != 0;
+}
+
 // In two loops of one element type each, which the compiler can vectorise.
 STARFIELD_VECTOR_CLONES
 bool sameInputs(const Integer* directionX, const Integer* directionY, const Real* depth,

@@ -182,6 +182,14 @@ void projectStars(const Integer* directionX, const Integer* directionY, const Re
 void starColours(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
                  Integer* colour);
 
+// For a batch: whether every star has an erase pixel (none is
+// kLeftToExtended) and a depth that advanced() takes; every depth advanced
+// as advanced() advances it (for depths it takes); whether a pixel lies past
+// an edge, where the frame respawns its star.
+bool allAdvance(const Integer* pixelX, const Integer* pixelY, const Real* depth, int count);
+void advanceAll(Real* depth, int count);
+bool anyPastEdge(const Integer* pixelX, const Integer* pixelY, int count);
+
 // Whether each of count stars has the direction and depth given beside it
 // (depths compared as numbers: a NaN matches nothing).
 bool sameInputs(const Integer* directionX, const Integer* directionY, const Real* depth,
