@@ -114,10 +114,11 @@ inline Integer projectAxisInFloat(Integer direction, Integer centre, Real depth)
     const float position = static_cast<float>(centre) + zi * zi * spread * (1.0f / 203);
     const float whole = (position + kShifter) - kShifter;
     const float margin = (std::fabs(position) + 161) * 0x1p-20f;
+    const float offset = std::fabs(position - whole);
+    const float size = std::fabs(whole);
     const bool ok = (direction >= -kProjectionDirectionLimit) &
                     (direction <= kProjectionDirectionLimit) & (zi >= 0) &
-                    (zi <= kProjectionDepthLimit) & (std::fabs(position - whole) < 0.5f - margin) &
-                    (std::fabs(whole) <= 32767);
+                    (zi <= kProjectionDepthLimit) & (offset < 0.5f - margin) & (size <= 32767);
     return static_cast<Integer>(static_cast<int>(ok ? whole : kLeftToExtended));
 }
 
