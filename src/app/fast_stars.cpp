@@ -11,12 +11,6 @@ namespace app::fast {
 #endif
 
 STARFIELD_VECTOR_CLONES
-void projectAxes(const Integer* direction, Integer centre, const Real* depth, int count,
-                 Integer* pixel) {
-    for (int i = 0; i < count; ++i) pixel[i] = projectAxis(direction[i], centre, depth[i]);
-}
-
-STARFIELD_VECTOR_CLONES
 void projectStars(const Integer* directionX, const Integer* directionY, const Real* depth,
                   int count, Integer* pixelX, Integer* pixelY) {
     // The float computation for all in vector code, then the double one

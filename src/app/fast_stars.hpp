@@ -1,8 +1,10 @@
 #pragma once
-// The frame's star computations in plain doubles, where they equal the extended arithmetic's.
+// The frame's star computations in plain floats and doubles, where they equal the extended
+// arithmetic's.
 
-// The star computations of the frame in ordinary double arithmetic, for the
-// inputs where that gives exactly what the extended arithmetic gives. Each
+// The star computations of the frame in ordinary float and double
+// arithmetic, for the inputs where that gives exactly what the extended
+// arithmetic gives. Each
 // function answers false where it cannot vouch for that, and the caller then
 // asks the extended arithmetic (which also raises any run-time error). They
 // never touch the x87 unit, so a run with NO87= stays off it.
@@ -23,9 +25,9 @@ namespace app::fast {
 using numeric::Integer;
 using numeric::Real;
 
-// Double arithmetic is only ordinary double arithmetic when the compiler
-// evaluates it in double (not in the x87's registers, as on i386 without
-// SSE). Elsewhere the frame keeps to the extended arithmetic.
+// Float and double arithmetic are only ordinary when the compiler
+// evaluates them in their own formats (not in the x87's registers, as on
+// i386 without SSE). Elsewhere the frame keeps to the extended arithmetic.
 inline constexpr bool kAvailable = FLT_EVAL_METHOD == 0;
 
 // Where the projection's batches become vector code of doubles (x86's and
@@ -174,10 +176,8 @@ inline Integer starColour(Integer directionX, Integer directionY, Real depth) {
 
 // Many stars at once, in the order of the arrays, with kLeftToExtended or
 // kColourLeftToExtended where the extended arithmetic must answer. Vector code where
-// the processor has it.
-void projectAxes(const Integer* direction, Integer centre, const Real* depth, int count,
-                 Integer* pixel);
-// Both axes at once, sharing the depth's rounding.
+// the processor has it. The projection gives both axes at once, sharing
+// the depth's rounding.
 void projectStars(const Integer* directionX, const Integer* directionY, const Real* depth,
                   int count, Integer* pixelX, Integer* pixelY);
 void starColours(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
