@@ -134,15 +134,16 @@ inline Integer projectAxis(Integer direction, Integer centre, Real depth) {
 // 2^24, in float, where every whole number up to 2^24 + 2^12 that is even
 // above 2^24 is exact. The root of a whole number is never a half (it is
 // whole or irrational, and (m + 1/2)^2 is not whole), so that number is the
-// m with m^2 - m < n <= m^2 + m. The float root is rounded once, to within
+// m with m^2 - m < n <= m^2 + m (or 0 for 0). The float root is rounded once, to within
 // 2^-13 of the root below 2^12: its nearest whole number is m or one beside
-// it, and the two exact tests put it right.
+// it, and two exact tests on it put it right.
 inline float nearestRoot(float n) {
     constexpr float kShifter = 0x1.8p23f;
-    float m = (std::sqrt(n) + kShifter) - kShifter;
-    m = m * m - m >= n ? m - 1 : m;
-    m = m * m + m < n ? m + 1 : m;
-    return m;
+    const float m = (std::sqrt(n) + kShifter) - kShifter;
+    const float square = m * m;
+    const bool above = (square - m >= n) & (m > 0);  // 0 is the root of 0 alone
+    const bool below = square + m < n;
+    return above ? m - 1 : below ? m + 1 : m;
 }
 
 // The star colour, or kColourLeftToExtended, in float with whole numbers

@@ -180,6 +180,41 @@ TEST(FastPath, EveryColourInput) {
         });
 }
 
+TEST(FastPath, ColoursAtTheBoundsOfTheFastPath) {
+    // Beyond the frame's domain: the centre itself (a radicand of 0), the
+    // largest distances the float radicands take and the first they leave,
+    // depths that are not whole, too deep or negative (error 5).
+    int agreed = 0;
+    for (const int x : {160, 161, 159, 160 + 20482, 160 + 20483, 160 - 20483, -32768, 32767})
+        for (const int y : {100, 101, 100 + 4096, 100 - 4097, -32768})
+            for (const Real depth : {200.0f, 201.0f, 40.5f, 0x1p20f, 0x1p20f + 1, -5.0f, 1e9f}) {
+                const auto dx = static_cast<Integer>(x), dy = static_cast<Integer>(y);
+                const Verdict verdict =
+                    judge(app::fast::starColour(dx, dy, depth), app::fast::kColourLeftToExtended,
+                          [&] { return app::starColour<Ext>(dx, dy, depth); });
+                EXPECT_NE(verdict, Verdict::differed) << x << ", " << y << " at depth " << depth;
+                agreed += verdict == Verdict::agreed;
+            }
+    EXPECT_GT(agreed, 0);
+}
+
+TEST(FastPath, EveryRadicandsRoot) {
+    // The colour's rounded root over its whole range, against the integer
+    // root: m rounds to itself below (m + 1/2)^2 = m^2 + m + 1/4.
+    sweep(
+        "root", std::int64_t{1} << 24,
+        [](std::int64_t n) {
+            auto m = static_cast<std::int64_t>(std::sqrt(static_cast<double>(n)));
+            while (m * m > n) --m;
+            while ((m + 1) * (m + 1) <= n) ++m;
+            const std::int64_t nearest = n - m * m > m ? m + 1 : m;
+            return app::fast::nearestRoot(static_cast<float>(n)) == static_cast<float>(nearest)
+                       ? Verdict::agreed
+                       : Verdict::differed;
+        },
+        [](std::int64_t n) { return "root of " + std::to_string(n); });
+}
+
 TEST(FastPath, EverySpawnDraw) {
     // Every value of the generator, into either direction's formula.
     sweep(
