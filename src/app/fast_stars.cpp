@@ -13,6 +13,13 @@ namespace app::fast {
 STARFIELD_VECTOR_CLONES
 void projectStars(const Integer* directionX, const Integer* directionY, const Real* depth,
                   int count, Integer* pixelX, Integer* pixelY) {
+    if constexpr (!kVectorUnit) {
+        for (int i = 0; i < count; ++i) {
+            pixelX[i] = projectAxisInDouble(directionX[i], 160, depth[i]);
+            pixelY[i] = projectAxisInDouble(directionY[i], 100, depth[i]);
+        }
+        return;
+    }
     // The float computation for all in vector code, then the double one
     // for the few it is unsure of.
     for (int i = 0; i < count; ++i) {

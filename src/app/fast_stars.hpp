@@ -30,6 +30,16 @@ using numeric::Real;
 // i386 without SSE). Elsewhere the frame keeps to the extended arithmetic.
 inline constexpr bool kAvailable = FLT_EVAL_METHOD == 0;
 
+// Whether the processor has a vector unit the compiler uses (32-bit Arm's
+// baseline has none). Without one the frame takes the computations that
+// need the fewest floating-point operations, star by star.
+#if defined(__x86_64__) || defined(__SSE2__) || defined(__aarch64__) || \
+    defined(__wasm_simd128__) || defined(__ARM_NEON)
+inline constexpr bool kVectorUnit = true;
+#else
+inline constexpr bool kVectorUnit = false;
+#endif
+
 // Where the projection's batches become vector code of doubles (x86's and
 // WebAssembly's), computing both sides of its one choice and picking one
 // pays. On Arm (32-bit Arm has no vectors of doubles, and 64-bit Arm's two
@@ -126,6 +136,7 @@ inline Integer projectAxisInFloat(Integer direction, Integer centre, Real depth)
 
 // One axis of the projection, or kLeftToExtended.
 inline Integer projectAxis(Integer direction, Integer centre, Real depth) {
+    if constexpr (!kVectorUnit) return projectAxisInDouble(direction, centre, depth);
     const Integer pixel = projectAxisInFloat(direction, centre, depth);
     return pixel != kLeftToExtended ? pixel : projectAxisInDouble(direction, centre, depth);
 }
@@ -158,7 +169,7 @@ inline float nearestRoot(float n) {
 // that is not whole or beyond 2^20, a negative radicand (error 5 in the
 // extended arithmetic) and anything beyond those bounds (never in the
 // frame, whose roots stay below 3000) are left.
-inline Integer starColour(Integer directionX, Integer directionY, Real depth) {
+inline Integer starColourInFloat(Integer directionX, Integer directionY, Real depth) {
     constexpr float kShifter = 0x1.8p23f;
     const bool whole = (((depth + kShifter) - kShifter) == depth) & (std::fabs(depth) <= 0x1p20f);
     const float z = whole ? depth : 0.0f;
@@ -173,6 +184,41 @@ inline Integer starColour(Integer directionX, Integer directionY, Real depth) {
     const float r = nearestRoot(secondOk ? second : 0.0f);
     const bool ok = whole & firstOk & secondOk;
     return static_cast<Integer>(static_cast<int>(ok ? r + 30 : kColourLeftToExtended));
+}
+
+// The same in integers, with float roots only, for processors without a
+// vector unit. (h + 2) / 5 is the nearest whole number of h / 5, never a
+// half; the radicands are those above, in int (no overflow: d is at most
+// 6586, e at most 4096), and each root is nearestRoot's, its two tests in
+// integers.
+inline int nearestRoot(int n) {
+    constexpr float kShifter = 0x1.8p23f;
+    const int m = static_cast<int>((std::sqrt(static_cast<float>(n)) + kShifter) - kShifter);
+    const int square = m * m;
+    const bool above = (square - m >= n) & (m > 0);
+    const bool below = square + m < n;
+    return above ? m - 1 : below ? m + 1 : m;
+}
+inline Integer starColourInIntegers(Integer directionX, Integer directionY, Real depth) {
+    constexpr float kShifter = 0x1.8p23f;
+    const float size = std::fabs(depth);
+    const bool whole = (((depth + kShifter) - kShifter) == depth) & (size <= 0x1p20f);
+    const int z = static_cast<int>(whole ? depth : 0.0f);
+    const int d = (std::abs(directionX - 160) + 2) / 5;
+    const int first = d * d + (200 - z);
+    const bool firstOk = (first >= 0) & (first < 0x1000000);
+    const int e = nearestRoot(firstOk ? first : 0);
+    const int vertical = std::abs(directionY - 100);
+    const int second = e * e + vertical * vertical;
+    const int r = nearestRoot(second < 0x1000000 ? second : 0);
+    const bool ok = whole & firstOk & (second < 0x1000000);
+    return static_cast<Integer>(ok ? r + 30 : kColourLeftToExtended);
+}
+
+// The star colour, or kColourLeftToExtended.
+inline Integer starColour(Integer directionX, Integer directionY, Real depth) {
+    if constexpr (kVectorUnit) return starColourInFloat(directionX, directionY, depth);
+    return starColourInIntegers(directionX, directionY, depth);
 }
 
 // Many stars at once, in the order of the arrays, with kLeftToExtended or

@@ -273,24 +273,42 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
         // fast path leaves, so that the extended arithmetic meets it (and
         // raises any error) after the stars before it are drawn, as in the
         // extended frame.
-        int n = size;
-        if (!fast::allAdvance(oldX, oldY, depth + first, size)) {
-            n = 0;
-            Real advanced = 0;
-            while (oldX[n] != fast::kLeftToExtended && oldY[n] != fast::kLeftToExtended &&
-                   fast::advanced(depth[first + n], advanced))
-                ++n;
-        }
-        // Each star's respawns touch only that star, so the advances may all
-        // come first; the respawns then draw their numbers in star order.
-        fast::advanceAll(depth + first, n);
-        if (fast::anyPastEdge(oldX, oldY, n)) {
-            for (int k = 0; k < n; ++k) {
-                const auto index = static_cast<Integer>(first + k);
-                if (oldX[k] < 0) fastRespawn<Ext>(rt, stars, index);
-                if (oldX[k] > 320) fastRespawn<Ext>(rt, stars, index);
-                if (oldY[k] < 0) fastRespawn<Ext>(rt, stars, index);
-                if (oldY[k] > 200) fastRespawn<Ext>(rt, stars, index);
+        int n = 0;
+        if constexpr (fast::kVectorUnit) {
+            n = size;
+            if (!fast::allAdvance(oldX, oldY, depth + first, size)) {
+                n = 0;
+                Real advanced = 0;
+                while (oldX[n] != fast::kLeftToExtended && oldY[n] != fast::kLeftToExtended &&
+                       fast::advanced(depth[first + n], advanced))
+                    ++n;
+            }
+            // Each star's respawns touch only that star, so the advances may
+            // all come first; the respawns then draw in star order.
+            fast::advanceAll(depth + first, n);
+            if (fast::anyPastEdge(oldX, oldY, n)) {
+                for (int k = 0; k < n; ++k) {
+                    const auto index = static_cast<Integer>(first + k);
+                    if (oldX[k] < 0) fastRespawn<Ext>(rt, stars, index);
+                    if (oldX[k] > 320) fastRespawn<Ext>(rt, stars, index);
+                    if (oldY[k] < 0) fastRespawn<Ext>(rt, stars, index);
+                    if (oldY[k] > 200) fastRespawn<Ext>(rt, stars, index);
+                }
+            }
+        } else {
+            // Without a vector unit, one pass.
+            for (; n < size; ++n) {
+                const int i = first + n;
+                Real advanced = 0;
+                if (oldX[n] == fast::kLeftToExtended || oldY[n] == fast::kLeftToExtended ||
+                    !fast::advanced(depth[i], advanced))
+                    break;
+                depth[i] = advanced;
+                const auto index = static_cast<Integer>(i);
+                if (oldX[n] < 0) fastRespawn<Ext>(rt, stars, index);
+                if (oldX[n] > 320) fastRespawn<Ext>(rt, stars, index);
+                if (oldY[n] < 0) fastRespawn<Ext>(rt, stars, index);
+                if (oldY[n] > 200) fastRespawn<Ext>(rt, stars, index);
             }
         }
         fast::projectStars(directionX + first, directionY + first, depth + first, n, b.newX,

@@ -89,6 +89,13 @@ Verdict judge(Integer fast, Integer left, const Extended& extended) {
     return extendedOutcome(extended) == fast ? Verdict::agreed : Verdict::differed;
 }
 
+// Both forms of a fast computation (the one for vector units and the one
+// for processors without), each judged: the first verdict unless the
+// other differs.
+Verdict bothJudged(Verdict program, Verdict other) {
+    return other == Verdict::differed ? other : program;
+}
+
 TEST(FastPath, EveryProjectionInput) {
     // The projection takes the depth only through its nearest whole number,
     // and so does its fast path, so the whole depths stand for all depths.
@@ -111,11 +118,15 @@ TEST(FastPath, EveryProjectionInput) {
         "projection", 2 * kPerAxis,
         [&](std::int64_t i) {
             const Input in = input(i);
-            return judge(app::fast::projectAxis(in.direction, in.x ? 160 : 100, in.depth),
-                         app::fast::kLeftToExtended, [&] {
-                             return in.x ? app::project<Ext>(in.direction, 100, in.depth).x
-                                         : app::project<Ext>(160, in.direction, in.depth).y;
-                         });
+            const auto extended = [&] {
+                return in.x ? app::project<Ext>(in.direction, 100, in.depth).x
+                            : app::project<Ext>(160, in.direction, in.depth).y;
+            };
+            const Integer centre = in.x ? 160 : 100;
+            return bothJudged(judge(app::fast::projectAxis(in.direction, centre, in.depth),
+                                    app::fast::kLeftToExtended, extended),
+                              judge(app::fast::projectAxisInDouble(in.direction, centre, in.depth),
+                                    app::fast::kLeftToExtended, extended));
         },
         [&](std::int64_t i) {
             const Input in = input(i);
@@ -142,8 +153,11 @@ TEST(FastPath, EveryColourInput) {
     // (shown on its own with y at the centre row, where the colour is
     // e + 30), then every e that gives against every y direction.
     const auto colourJudge = [](Integer x, Integer y, Real depth) {
-        return judge(app::fast::starColour(x, y, depth), app::fast::kColourLeftToExtended,
-                     [&] { return app::starColour<Ext>(x, y, depth); });
+        const auto extended = [&] { return app::starColour<Ext>(x, y, depth); };
+        return bothJudged(judge(app::fast::starColourInFloat(x, y, depth),
+                                app::fast::kColourLeftToExtended, extended),
+                          judge(app::fast::starColourInIntegers(x, y, depth),
+                                app::fast::kColourLeftToExtended, extended));
     };
     const std::int64_t firstCount = std::int64_t{kX.size()} * kDepths;
     sweep(
@@ -189,9 +203,12 @@ TEST(FastPath, ColoursAtTheBoundsOfTheFastPath) {
         for (const int y : {100, 101, 100 + 4096, 100 - 4097, -32768})
             for (const Real depth : {200.0f, 201.0f, 40.5f, 0x1p20f, 0x1p20f + 1, -5.0f, 1e9f}) {
                 const auto dx = static_cast<Integer>(x), dy = static_cast<Integer>(y);
+                const auto extended = [&] { return app::starColour<Ext>(dx, dy, depth); };
                 const Verdict verdict =
-                    judge(app::fast::starColour(dx, dy, depth), app::fast::kColourLeftToExtended,
-                          [&] { return app::starColour<Ext>(dx, dy, depth); });
+                    bothJudged(judge(app::fast::starColourInFloat(dx, dy, depth),
+                                     app::fast::kColourLeftToExtended, extended),
+                               judge(app::fast::starColourInIntegers(dx, dy, depth),
+                                     app::fast::kColourLeftToExtended, extended));
                 EXPECT_NE(verdict, Verdict::differed) << x << ", " << y << " at depth " << depth;
                 agreed += verdict == Verdict::agreed;
             }
@@ -208,9 +225,10 @@ TEST(FastPath, EveryRadicandsRoot) {
             while (m * m > n) --m;
             while ((m + 1) * (m + 1) <= n) ++m;
             const std::int64_t nearest = n - m * m > m ? m + 1 : m;
-            return app::fast::nearestRoot(static_cast<float>(n)) == static_cast<float>(nearest)
-                       ? Verdict::agreed
-                       : Verdict::differed;
+            const bool inFloat =
+                app::fast::nearestRoot(static_cast<float>(n)) == static_cast<float>(nearest);
+            const bool inIntegers = app::fast::nearestRoot(static_cast<int>(n)) == nearest;
+            return inFloat && inIntegers ? Verdict::agreed : Verdict::differed;
         },
         [](std::int64_t n) { return "root of " + std::to_string(n); });
 }
