@@ -1,6 +1,8 @@
 // One frame of the animation at the full star count, against the same loop
 // in plain single and double precision: the floor of what the loop can cost
 // (their pictures are wrong; they only show how much exactness adds). The
+// honest floor is the float loop in the frame's own batch shape (batched
+// float); the scalar loops stand beside it. The
 // program's frame (the fast path) is measured with the coprocessor behind
 // it and with the software arithmetic (NO87=), and so is the frame computed
 // all in the extended arithmetic. Each figure is the median CPU time of
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "app/starfield.hpp"
+#include "batched_stars.hpp"
 #include "pc/pc.hpp"
 #include "plain_stars.hpp"
 #include "runtime/runtime.hpp"
@@ -65,6 +68,16 @@ void plainFloor(benchmark::State& state) {
 BENCHMARK(plainFloor<float>)->Name("floor/float")->Apply(measured);
 BENCHMARK(plainFloor<double>)->Name("floor/double")->Apply(measured);
 
+void batchedFloor(benchmark::State& state) {
+    bench::BatchedStars s(kStars);
+    for (auto _ : state) {
+        s.frame();
+        benchmark::DoNotOptimize(s.picture());
+    }
+    perStar(state);
+}
+BENCHMARK(batchedFloor)->Name("floor/batched_float")->Apply(measured);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,15 +101,17 @@ int main(int argc, char** argv) {
         }
     } summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
-    const double floatFloor = summary.get("floor/float");
     std::printf("\nper star of a %d-star frame, median CPU time of %d repetitions:\n", kStars,
                 kRepetitions);
     for (const auto& [name, ns] : summary.median)
         std::printf("  %-32s %7.3f ns\n", name.c_str(), ns);
     const auto ratio = [&](const char* label, const char* name) {
         const double ns = summary.get(name);
-        if (ns > 0 && floatFloor > 0)
-            std::printf("exact frame / float floor, %s: %.2fx\n", label, ns / floatFloor);
+        for (const char* floor : {"floor/batched_float", "floor/float"}) {
+            const double floorNs = summary.get(floor);
+            if (ns > 0 && floorNs > 0)
+                std::printf("exact frame / %s, %s: %.2fx\n", floor, label, ns / floorNs);
+        }
     };
     ratio("coprocessor", "frame/exact_coprocessor");
     ratio("NO87=", "frame/exact_software");

@@ -50,9 +50,17 @@ function(starfield_add_core_sources target)
     ${STARFIELD_ROOT}/src/pc/*.cpp ${STARFIELD_ROOT}/src/runtime/*.cpp ${STARFIELD_ROOT}/src/app/*.cpp)
   target_sources(${target} PRIVATE ${sources})
   target_include_directories(${target} PUBLIC ${STARFIELD_ROOT}/src)
-  # The frame's batches compute both sides of each choice and pick one, which
-  # the compiler only does when it need not keep floating-point traps in
-  # order; nothing here traps (every exception is masked) or reads the flags.
-  set_source_files_properties(${STARFIELD_ROOT}/src/app/fast_stars.cpp TARGET_DIRECTORY ${target}
-    PROPERTIES COMPILE_OPTIONS -fno-trapping-math)
+  starfield_fast_path_file(${target} ${STARFIELD_ROOT}/src/app/fast_stars.cpp)
+endfunction()
+
+# The frame's batches compute both sides of each choice and pick one, which
+# the compiler only does when it need not keep floating-point traps in
+# order; nothing here traps (every exception is masked) or reads the flags.
+# WebAssembly has its vector instructions only when asked for them.
+set(STARFIELD_FAST_PATH_OPTIONS -fno-trapping-math $<$<BOOL:${EMSCRIPTEN}>:-msimd128>)
+# `file`, one of `target`'s sources, compiled as the fast path is (the
+# benchmarks' floor is too, so that it gets the same vector code).
+function(starfield_fast_path_file target file)
+  set_source_files_properties(${file} TARGET_DIRECTORY ${target}
+    PROPERTIES COMPILE_OPTIONS "${STARFIELD_FAST_PATH_OPTIONS}")
 endfunction()

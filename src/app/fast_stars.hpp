@@ -1,8 +1,10 @@
 #pragma once
-// The frame's star computations in plain doubles, where they equal the extended arithmetic's.
+// The frame's star computations in plain floats and doubles, where they equal the extended
+// arithmetic's.
 
-// The star computations of the frame in ordinary double arithmetic, for the
-// inputs where that gives exactly what the extended arithmetic gives. Each
+// The star computations of the frame in ordinary float and double
+// arithmetic, for the inputs where that gives exactly what the extended
+// arithmetic gives. Each
 // function answers false where it cannot vouch for that, and the caller then
 // asks the extended arithmetic (which also raises any run-time error). They
 // never touch the x87 unit, so a run with NO87= stays off it.
@@ -23,10 +25,31 @@ namespace app::fast {
 using numeric::Integer;
 using numeric::Real;
 
-// Double arithmetic is only ordinary double arithmetic when the compiler
-// evaluates it in double (not in the x87's registers, as on i386 without
-// SSE). Elsewhere the frame keeps to the extended arithmetic.
+// Float and double arithmetic are only ordinary when the compiler
+// evaluates them in their own formats (not in the x87's registers, as on
+// i386 without SSE). Elsewhere the frame keeps to the extended arithmetic.
 inline constexpr bool kAvailable = FLT_EVAL_METHOD == 0;
+
+// Whether the processor has a vector unit the compiler uses (32-bit Arm's
+// baseline has none). Without one the frame takes the computations that
+// need the fewest floating-point operations, star by star.
+#if defined(__x86_64__) || defined(__SSE2__) || defined(__aarch64__) || \
+    defined(__wasm_simd128__) || defined(__ARM_NEON)
+inline constexpr bool kVectorUnit = true;
+#else
+inline constexpr bool kVectorUnit = false;
+#endif
+
+// Where the projection's batches become vector code of doubles (x86's and
+// WebAssembly's), computing both sides of its one choice and picking one
+// pays. On Arm (32-bit Arm has no vectors of doubles, and 64-bit Arm's two
+// lanes gained nothing in the measurements) the branch, which skips the
+// work for all but the few stars near a half, costs less.
+#if defined(__x86_64__) || defined(__SSE2__) || defined(__wasm_simd128__)
+inline constexpr bool kBranchlessProjection = true;
+#else
+inline constexpr bool kBranchlessProjection = false;
+#endif
 
 // x rounded to the nearest whole number, ties to even, for |x| < 2^51: the
 // sum's rounding does it, with no library call and no mode switch.
@@ -62,7 +85,7 @@ inline constexpr Integer kColourLeftToExtended = 0;
 // there the stored Real decides the pixel. Such positions are left to the
 // extended arithmetic, except exact halves (common), which are recognised
 // exactly and go to the even pixel as the extended arithmetic sends them.
-inline Integer projectAxis(Integer direction, Integer centre, Real depth) {
+inline Integer projectAxisInDouble(Integer direction, Integer centre, Real depth) {
     const double zi = nearestEven(depth);
     const int offCentre = direction - centre;
     const double spread = static_cast<float>(offCentre * (1.0 / 200));
@@ -70,49 +93,155 @@ inline Integer projectAxis(Integer direction, Integer centre, Real depth) {
     const double position = centre + product * (1.0 / 203);
     const double whole = nearestEven(position);
     const double offset = std::fabs(position - whole);
-    const bool clear = offset < 0.5 - (std::fabs(position) + 1) * 0x1p-22;
+    bool certain = offset < 0.5 - (std::fabs(position) + 1) * 0x1p-22;
+    double result = whole;
     // Near a half, only an exact one is certain. Its distance from the
     // centre is a multiple of 1/2 below 2^16, so 203 times it is exact, and
     // so is the comparison.
-    const double half = whole + (position < whole ? -0.5 : 0.5);
-    const bool exactHalf = (half - centre) * 203 == product;
-    const double result = clear ? whole : nearestEven(half);
-    // Bitwise, so that nothing branches.
+    if (kBranchlessProjection || !certain) {
+        const double half = whole + (position < whole ? -0.5 : 0.5);
+        const bool exactHalf = (half - centre) * 203 == product;
+        result = certain ? whole : nearestEven(half);
+        certain = certain | exactHalf;
+    }
+    // Bitwise, so that nothing more branches.
     const bool ok = (direction >= -kProjectionDirectionLimit) &
                     (direction <= kProjectionDirectionLimit) & (zi >= 0) &
-                    (zi <= kProjectionDepthLimit) & (clear | exactHalf) &
-                    (std::fabs(result) <= 32767);
+                    (zi <= kProjectionDepthLimit) & certain & (std::fabs(result) <= 32767);
     return static_cast<Integer>(static_cast<int>(ok ? result : kLeftToExtended));
 }
 
-// The star colour, or kColourLeftToExtended, for a depth that is a whole number (every
-// depth of the frame loop is one). The horizontal distance divided by 5 is
-// never a half and lies at least 1/10 away from one, so its nearest whole
-// number is the same on any path (a product with 0.2 included). The
-// radicands are then whole numbers, and the root of a whole number is never
-// a half: it is whole or irrational, and (h + 1/2)^2 is not whole. It lies at
-// least 1 / (8 sqrt(n) + 4) away from every half, and the one rounding of a
-// double root (or of the extended one), at most 2^-37 for the radicands below
-// 2^31 that give a root up to 32767, stays far inside that. A depth that is
-// not whole, a negative radicand (error 5 in the extended arithmetic) and a
-// root beyond 32767 (error 6) all come out as NaN or too large, and so left.
+// The same axis in float, for most stars: kLeftToExtended where it cannot
+// be sure, and then the double computation above answers. The spread is the
+// same Real (a float quotient is rounded once, to nearest), Zi^2 is exact,
+// and the three roundings after it put the position p within
+// (|p| + 160) 2^-22 of the exact centre + Zi^2 * u / 203; the extended
+// arithmetic's sx, stored as a Real, lies within |p| 2^-24 of that too.
+// So where no half lies within (|p| + 161) 2^-20 of p, no half lies between
+// p and sx, and both round to the same pixel.
+inline Integer projectAxisInFloat(Integer direction, Integer centre, Real depth) {
+    constexpr float kShifter = 0x1.8p23f;  // rounds a float below 2^22 to a whole one
+    const float zi = (depth + kShifter) - kShifter;
+    const float spread = static_cast<float>(direction - centre) / 200.0f;
+    const float position = static_cast<float>(centre) + zi * zi * spread * (1.0f / 203);
+    const float whole = (position + kShifter) - kShifter;
+    const float margin = (std::fabs(position) + 161) * 0x1p-20f;
+    const float offset = std::fabs(position - whole);
+    const float size = std::fabs(whole);
+    const bool ok = (direction >= -kProjectionDirectionLimit) &
+                    (direction <= kProjectionDirectionLimit) & (zi >= 0) &
+                    (zi <= kProjectionDepthLimit) & (offset < 0.5f - margin) & (size <= 32767);
+    return static_cast<Integer>(static_cast<int>(ok ? whole : kLeftToExtended));
+}
+
+// One axis of the projection, or kLeftToExtended.
+inline Integer projectAxis(Integer direction, Integer centre, Real depth) {
+    if constexpr (!kVectorUnit) return projectAxisInDouble(direction, centre, depth);
+    const Integer pixel = projectAxisInFloat(direction, centre, depth);
+    return pixel != kLeftToExtended ? pixel : projectAxisInDouble(direction, centre, depth);
+}
+
+// The whole number nearest to the square root of a whole number n below
+// 2^24, in float, where every whole number up to 2^24 + 2^12 that is even
+// above 2^24 is exact. The root of a whole number is never a half (it is
+// whole or irrational, and (m + 1/2)^2 is not whole), so that number is the
+// m with m^2 - m < n <= m^2 + m (or 0 for 0). The float root is rounded once, to within
+// 2^-13 of the root below 2^12: its nearest whole number is m or one beside
+// it, and two exact tests on it put it right.
+inline float nearestRoot(float n) {
+    constexpr float kShifter = 0x1.8p23f;
+    const float m = (std::sqrt(n) + kShifter) - kShifter;
+    const float square = m * m;
+    const bool above = (square - m >= n) & (m > 0);  // 0 is the root of 0 alone
+    const bool below = square + m < n;
+    return above ? m - 1 : below ? m + 1 : m;
+}
+
+// The star colour, or kColourLeftToExtended, in float with whole numbers
+// only. The horizontal distance h divided by 5 is never a half and lies at
+// least 1/10 away from one, so the float product with 0.2 (within 2^-8 of
+// it) has the same nearest whole number d. For a whole depth the radicands
+// are whole numbers, exact in float below 2^24 when d and the vertical
+// distance are at most 2^12 (a sum that reaches 2^24 stays there rounded);
+// the extended arithmetic's root of one is rounded to 64 bits, far inside
+// the 1 / (8 sqrt(n) + 4) that separates it from every half, so it rounds
+// to the whole number nearest the exact root, as nearestRoot does. A depth
+// that is not whole or beyond 2^20, a negative radicand (error 5 in the
+// extended arithmetic) and anything beyond those bounds (never in the
+// frame, whose roots stay below 3000) are left.
+inline Integer starColourInFloat(Integer directionX, Integer directionY, Real depth) {
+    constexpr float kShifter = 0x1.8p23f;
+    const bool whole = (((depth + kShifter) - kShifter) == depth) & (std::fabs(depth) <= 0x1p20f);
+    const float z = whole ? depth : 0.0f;
+    const auto horizontal = static_cast<float>(std::abs(directionX - 160));
+    const float d = (horizontal * 0.2f + kShifter) - kShifter;
+    const float first = d * d + (200 - z);
+    const bool firstOk = (d <= 0x1p12f) & (first >= 0) & (first < 0x1p24f);
+    const float e = nearestRoot(firstOk ? first : 0.0f);
+    const auto vertical = static_cast<float>(std::abs(directionY - 100));
+    const float second = e * e + vertical * vertical;
+    const bool secondOk = (vertical <= 0x1p12f) & (second < 0x1p24f);
+    const float r = nearestRoot(secondOk ? second : 0.0f);
+    const bool ok = whole & firstOk & secondOk;
+    return static_cast<Integer>(static_cast<int>(ok ? r + 30 : kColourLeftToExtended));
+}
+
+// The same in integers, with float roots only, for processors without a
+// vector unit. (h + 2) / 5 is the nearest whole number of h / 5, never a
+// half; the radicands are those above, in int (no overflow: d is at most
+// 6586, e at most 4096), and each root is nearestRoot's, its two tests in
+// integers.
+inline int nearestRoot(int n) {
+    constexpr float kShifter = 0x1.8p23f;
+    const int m = static_cast<int>((std::sqrt(static_cast<float>(n)) + kShifter) - kShifter);
+    const int square = m * m;
+    const bool above = (square - m >= n) & (m > 0);
+    const bool below = square + m < n;
+    return above ? m - 1 : below ? m + 1 : m;
+}
+inline Integer starColourInIntegers(Integer directionX, Integer directionY, Real depth) {
+    constexpr float kShifter = 0x1.8p23f;
+    const float size = std::fabs(depth);
+    const bool whole = (((depth + kShifter) - kShifter) == depth) & (size <= 0x1p20f);
+    const int z = static_cast<int>(whole ? depth : 0.0f);
+    const int d = (std::abs(directionX - 160) + 2) / 5;
+    const int first = d * d + (200 - z);
+    const bool firstOk = (first >= 0) & (first < 0x1000000);
+    const int e = nearestRoot(firstOk ? first : 0);
+    const int vertical = std::abs(directionY - 100);
+    const int second = e * e + vertical * vertical;
+    const int r = nearestRoot(second < 0x1000000 ? second : 0);
+    const bool ok = whole & firstOk & (second < 0x1000000);
+    return static_cast<Integer>(ok ? r + 30 : kColourLeftToExtended);
+}
+
+// The star colour, or kColourLeftToExtended.
 inline Integer starColour(Integer directionX, Integer directionY, Real depth) {
-    const double z = nearestEven(depth) == depth ? depth : NAN;
-    const double horizontal = static_cast<Integer>(std::abs(directionX - 160));
-    const double d = nearestEven(horizontal * 0.2);
-    const double e = nearestEven(std::sqrt(d * d + (200 - z)));
-    const double vertical = static_cast<Integer>(std::abs(directionY - 100));
-    const double r = nearestEven(std::sqrt(e * e + vertical * vertical));
-    return static_cast<Integer>(static_cast<int>(r <= 32767 ? r + 30 : kColourLeftToExtended));
+    if constexpr (kVectorUnit) return starColourInFloat(directionX, directionY, depth);
+    return starColourInIntegers(directionX, directionY, depth);
 }
 
 // Many stars at once, in the order of the arrays, with kLeftToExtended or
 // kColourLeftToExtended where the extended arithmetic must answer. Vector code where
-// the processor has it.
-void projectAxes(const Integer* direction, Integer centre, const Real* depth, int count,
-                 Integer* pixel);
+// the processor has it. The projection gives both axes at once, sharing
+// the depth's rounding.
+void projectStars(const Integer* directionX, const Integer* directionY, const Real* depth,
+                  int count, Integer* pixelX, Integer* pixelY);
 void starColours(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
                  Integer* colour);
+
+// For a batch: whether every star has an erase pixel (none is
+// kLeftToExtended) and a depth that advanced() takes; every depth advanced
+// as advanced() advances it (for depths it takes); whether a pixel lies past
+// an edge, where the frame respawns its star.
+bool allAdvance(const Integer* pixelX, const Integer* pixelY, const Real* depth, int count);
+void advanceAll(Real* depth, int count);
+bool anyPastEdge(const Integer* pixelX, const Integer* pixelY, int count);
+
+// Whether each of count stars has the direction and depth given beside it
+// (depths compared as numbers: a NaN matches nothing).
+bool sameInputs(const Integer* directionX, const Integer* directionY, const Real* depth,
+                const Integer* keptX, const Integer* keptY, const Real* keptDepth, int count);
 
 // A spawn direction, r * scale + offset rounded to an Integer, for a draw r
 // of the generator (a multiple of 2^-24 in [0, 1)) and a scale and offset

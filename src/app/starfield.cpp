@@ -1,6 +1,7 @@
 #include "app/starfield.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/fast_stars.hpp"
 
@@ -164,12 +165,38 @@ void fastRespawn(Runtime& rt, StarTable& stars, Integer i) {
 
 namespace {
 
+// The pixel kept for star i, if it was projected from the star's present
+// direction and depth (see drawFrame).
+bool keptPixel(StarTable& stars, int i, Pixel& pixel) {
+    const DrawnPixels& drawn = stars.drawn;
+    const auto index = static_cast<Integer>(i);
+    if (drawn.directionX[static_cast<std::size_t>(i)] != stars.directionX[index] ||
+        drawn.directionY[static_cast<std::size_t>(i)] != stars.directionY[index] ||
+        !(drawn.depth[static_cast<std::size_t>(i)] == stars.depth[index]))
+        return false;
+    pixel = {drawn.x[static_cast<std::size_t>(i)], drawn.y[static_cast<std::size_t>(i)]};
+    return true;
+}
+
+void keep(StarTable& stars, int i, Pixel pixel) {
+    DrawnPixels& drawn = stars.drawn;
+    const auto index = static_cast<Integer>(i);
+    const auto at = static_cast<std::size_t>(i);
+    drawn.directionX[at] = stars.directionX[index];
+    drawn.directionY[at] = stars.directionY[index];
+    drawn.depth[at] = stars.depth[index];
+    drawn.x[at] = pixel.x;
+    drawn.y[at] = pixel.y;
+}
+
 // One star's whole turn of the frame, each computation on the fast path
 // where it can be, for the stars that the batches below leave.
 template <typename Ext>
 void drawStar(Runtime& rt, StarTable& stars, Integer i,
               const runtime::display::FramePlotter& plotter) {
-    const Pixel old = fastProject<Ext>(stars.directionX[i], stars.directionY[i], stars.depth[i]);
+    Pixel old;
+    if (!keptPixel(stars, i, old))
+        old = fastProject<Ext>(stars.directionX[i], stars.directionY[i], stars.depth[i]);
     plotter.plot(old.x, old.y, 0);
     Real advanced = 0;
     stars.depth[i] = fast::advanced(stars.depth[i], advanced)
@@ -182,6 +209,7 @@ void drawStar(Runtime& rt, StarTable& stars, Integer i,
     const Pixel now = fastProject<Ext>(stars.directionX[i], stars.directionY[i], stars.depth[i]);
     plotter.plot(now.x, now.y,
                  fastColour<Ext>(stars.directionX[i], stars.directionY[i], stars.depth[i]));
+    keep(stars, i, now);
 }
 
 // The frame's arithmetic for a run of stars, computed a batch at a time so
@@ -192,8 +220,29 @@ struct Batch {
     Integer oldX[kSize], oldY[kSize], newX[kSize], newY[kSize], colour[kSize];
 };
 
+// Room for a pixel per star, none of them kept yet.
+void makeRoomToKeep(DrawnPixels& drawn, std::size_t count) {
+    if (drawn.x.size() >= count) return;
+    drawn.directionX.resize(count);
+    drawn.directionY.resize(count);
+    drawn.x.resize(count);
+    drawn.y.resize(count);
+    drawn.depth.resize(count, NAN);
+}
+
 }  // namespace
 
+// Each star is projected once a frame. Its erase projection is, by the
+// frame's order, the draw projection of the frame before on the same inputs:
+// nothing between a star's draw and its next erase changes its direction or
+// depth (a respawn comes before the draw). So the frame keeps each drawn
+// pixel with the direction and depth it came from, and erases there when the
+// star still has them; the comparison lets a table changed from outside only
+// cost the projection. Equal depths are the same Real, or the two zeros,
+// which round to the same Integer, all the projection takes of the depth; a
+// NaN equals nothing. The pixel was returned by the computation the extended
+// frame makes, which depends on its inputs alone: the extended erase would
+// give it again and raise nothing.
 template <typename Ext>
 void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
     const runtime::display::FramePlotter plotter = rt.framePlotter();
@@ -205,48 +254,95 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
     Integer* const directionX = stars.directionX.data();
     Integer* const directionY = stars.directionY.data();
     Real* const depth = stars.depth.data();
+    DrawnPixels& drawn = stars.drawn;
+    makeRoomToKeep(drawn, static_cast<std::size_t>(lastIndex + 1));
     Batch b;
     for (int first = 0; first <= lastIndex;) {
         const int size = std::min(Batch::kSize, lastIndex + 1 - first);
-        fast::projectAxes(directionX + first, 160, depth + first, size, b.oldX);
-        fast::projectAxes(directionY + first, 100, depth + first, size, b.oldY);
+        const Integer* oldX = drawn.x.data() + first;
+        const Integer* oldY = drawn.y.data() + first;
+        if (!fast::sameInputs(directionX + first, directionY + first, depth + first,
+                              drawn.directionX.data() + first, drawn.directionY.data() + first,
+                              drawn.depth.data() + first, size)) {
+            fast::projectStars(directionX + first, directionY + first, depth + first, size, b.oldX,
+                               b.oldY);
+            oldX = b.oldX;
+            oldY = b.oldY;
+        }
         // The batch ends before the first star whose erase or advance the
         // fast path leaves, so that the extended arithmetic meets it (and
         // raises any error) after the stars before it are drawn, as in the
         // extended frame.
         int n = 0;
-        for (; n < size; ++n) {
-            const int i = first + n;
-            Real advanced = 0;
-            if (b.oldX[n] == fast::kLeftToExtended || b.oldY[n] == fast::kLeftToExtended ||
-                !fast::advanced(depth[i], advanced))
-                break;
-            depth[i] = advanced;
-            const auto index = static_cast<Integer>(i);
-            if (b.oldX[n] < 0) fastRespawn<Ext>(rt, stars, index);
-            if (b.oldX[n] > 320) fastRespawn<Ext>(rt, stars, index);
-            if (b.oldY[n] < 0) fastRespawn<Ext>(rt, stars, index);
-            if (b.oldY[n] > 200) fastRespawn<Ext>(rt, stars, index);
+        if constexpr (fast::kVectorUnit) {
+            n = size;
+            if (!fast::allAdvance(oldX, oldY, depth + first, size)) {
+                n = 0;
+                Real advanced = 0;
+                while (oldX[n] != fast::kLeftToExtended && oldY[n] != fast::kLeftToExtended &&
+                       fast::advanced(depth[first + n], advanced))
+                    ++n;
+            }
+            // Each star's respawns touch only that star, so the advances may
+            // all come first; the respawns then draw in star order.
+            fast::advanceAll(depth + first, n);
+            if (fast::anyPastEdge(oldX, oldY, n)) {
+                for (int k = 0; k < n; ++k) {
+                    const auto index = static_cast<Integer>(first + k);
+                    if (oldX[k] < 0) fastRespawn<Ext>(rt, stars, index);
+                    if (oldX[k] > 320) fastRespawn<Ext>(rt, stars, index);
+                    if (oldY[k] < 0) fastRespawn<Ext>(rt, stars, index);
+                    if (oldY[k] > 200) fastRespawn<Ext>(rt, stars, index);
+                }
+            }
+        } else {
+            // Without a vector unit, one pass.
+            for (; n < size; ++n) {
+                const int i = first + n;
+                Real advanced = 0;
+                if (oldX[n] == fast::kLeftToExtended || oldY[n] == fast::kLeftToExtended ||
+                    !fast::advanced(depth[i], advanced))
+                    break;
+                depth[i] = advanced;
+                const auto index = static_cast<Integer>(i);
+                if (oldX[n] < 0) fastRespawn<Ext>(rt, stars, index);
+                if (oldX[n] > 320) fastRespawn<Ext>(rt, stars, index);
+                if (oldY[n] < 0) fastRespawn<Ext>(rt, stars, index);
+                if (oldY[n] > 200) fastRespawn<Ext>(rt, stars, index);
+            }
         }
-        fast::projectAxes(directionX + first, 160, depth + first, n, b.newX);
-        fast::projectAxes(directionY + first, 100, depth + first, n, b.newY);
+        fast::projectStars(directionX + first, directionY + first, depth + first, n, b.newX,
+                           b.newY);
         fast::starColours(directionX + first, directionY + first, depth + first, n, b.colour);
+        // Read before the plots, whose stores the compiler must otherwise
+        // assume to change everything.
+        const runtime::display::FramePlotter picture = plotter;
         for (int k = 0; k < n; ++k) {
             const int i = first + k;
-            plotter.plot(b.oldX[k], b.oldY[k], 0);
+            const Integer erasedX = oldX[k], erasedY = oldY[k];
+            Integer x = b.newX[k], y = b.newY[k], colour = b.colour[k];
+            picture.plot(erasedX, erasedY, 0);
             // The extended arithmetic gives these where the fast path cannot
             // vouch for them. It could only raise an error for positions
             // that no frame reaches; one would come after this star's erase
             // like the extended frame's, with only the later stars of the
             // batch (unseen after the error) already advanced.
-            Pixel now{b.newX[k], b.newY[k]};
-            if (now.x == fast::kLeftToExtended || now.y == fast::kLeftToExtended)
-                now = project<Ext>(directionX[i], directionY[i], depth[i]);
-            const Integer colour = b.colour[k] != fast::kColourLeftToExtended
-                                       ? b.colour[k]
-                                       : starColour<Ext>(directionX[i], directionY[i], depth[i]);
-            plotter.plot(now.x, now.y, colour);
+            if (x == fast::kLeftToExtended || y == fast::kLeftToExtended) {
+                const Pixel now = project<Ext>(directionX[i], directionY[i], depth[i]);
+                x = b.newX[k] = now.x;
+                y = b.newY[k] = now.y;
+            }
+            if (colour == fast::kColourLeftToExtended)
+                colour = starColour<Ext>(directionX[i], directionY[i], depth[i]);
+            picture.plot(x, y, colour);
         }
+        // Kept once the batch is drawn: an error on the way leaves each kept
+        // pixel with the inputs it came from.
+        std::copy_n(directionX + first, n, drawn.directionX.data() + first);
+        std::copy_n(directionY + first, n, drawn.directionY.data() + first);
+        std::copy_n(depth + first, n, drawn.depth.data() + first);
+        std::copy_n(b.newX, n, drawn.x.data() + first);
+        std::copy_n(b.newY, n, drawn.y.data() + first);
         first += n;
         if (n < size) drawStar<Ext>(rt, stars, static_cast<Integer>(first++), plotter);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The starfield program: flow, star table, spawning, projection, colour, palette ramp.
 
+#include <vector>
+
 #include "runtime/runtime.hpp"
 
 namespace app {
@@ -11,11 +13,21 @@ using runtime::Runtime;
 
 inline constexpr Integer kMaxStars = 1760;
 
+// Where drawFrame last drew each star, with the direction and depth it
+// projected that pixel from: the next frame's erase projection has the same
+// inputs and so the same pixel, which the frame takes from here in place of
+// projecting the star twice. Kept by the host beside the program's memory.
+struct DrawnPixels {
+    std::vector<Integer> directionX, directionY, x, y;
+    std::vector<Real> depth;  // NaN where nothing is kept: it equals no depth
+};
+
 // The star table: three parallel arrays indexed by star.
 struct StarTable {
     runtime::Array<Integer> directionX;
     runtime::Array<Integer> directionY;
     runtime::Array<Real> depth;
+    DrawnPixels drawn;
 };
 
 struct Pixel {

@@ -89,6 +89,13 @@ Verdict judge(Integer fast, Integer left, const Extended& extended) {
     return extendedOutcome(extended) == fast ? Verdict::agreed : Verdict::differed;
 }
 
+// Both forms of a fast computation (the one for vector units and the one
+// for processors without), each judged: the first verdict unless the
+// other differs.
+Verdict bothJudged(Verdict program, Verdict other) {
+    return other == Verdict::differed ? other : program;
+}
+
 TEST(FastPath, EveryProjectionInput) {
     // The projection takes the depth only through its nearest whole number,
     // and so does its fast path, so the whole depths stand for all depths.
@@ -111,11 +118,15 @@ TEST(FastPath, EveryProjectionInput) {
         "projection", 2 * kPerAxis,
         [&](std::int64_t i) {
             const Input in = input(i);
-            return judge(app::fast::projectAxis(in.direction, in.x ? 160 : 100, in.depth),
-                         app::fast::kLeftToExtended, [&] {
-                             return in.x ? app::project<Ext>(in.direction, 100, in.depth).x
-                                         : app::project<Ext>(160, in.direction, in.depth).y;
-                         });
+            const auto extended = [&] {
+                return in.x ? app::project<Ext>(in.direction, 100, in.depth).x
+                            : app::project<Ext>(160, in.direction, in.depth).y;
+            };
+            const Integer centre = in.x ? 160 : 100;
+            return bothJudged(judge(app::fast::projectAxis(in.direction, centre, in.depth),
+                                    app::fast::kLeftToExtended, extended),
+                              judge(app::fast::projectAxisInDouble(in.direction, centre, in.depth),
+                                    app::fast::kLeftToExtended, extended));
         },
         [&](std::int64_t i) {
             const Input in = input(i);
@@ -142,8 +153,11 @@ TEST(FastPath, EveryColourInput) {
     // (shown on its own with y at the centre row, where the colour is
     // e + 30), then every e that gives against every y direction.
     const auto colourJudge = [](Integer x, Integer y, Real depth) {
-        return judge(app::fast::starColour(x, y, depth), app::fast::kColourLeftToExtended,
-                     [&] { return app::starColour<Ext>(x, y, depth); });
+        const auto extended = [&] { return app::starColour<Ext>(x, y, depth); };
+        return bothJudged(judge(app::fast::starColourInFloat(x, y, depth),
+                                app::fast::kColourLeftToExtended, extended),
+                          judge(app::fast::starColourInIntegers(x, y, depth),
+                                app::fast::kColourLeftToExtended, extended));
     };
     const std::int64_t firstCount = std::int64_t{kX.size()} * kDepths;
     sweep(
@@ -178,6 +192,45 @@ TEST(FastPath, EveryColourInput) {
             return "x " + std::to_string(x) + ", y " + std::to_string(yAt(i % kY.size())) +
                    " at depth " + std::to_string(depth);
         });
+}
+
+TEST(FastPath, ColoursAtTheBoundsOfTheFastPath) {
+    // Beyond the frame's domain: the centre itself (a radicand of 0), the
+    // largest distances the float radicands take and the first they leave,
+    // depths that are not whole, too deep or negative (error 5).
+    int agreed = 0;
+    for (const int x : {160, 161, 159, 160 + 20482, 160 + 20483, 160 - 20483, -32768, 32767})
+        for (const int y : {100, 101, 100 + 4096, 100 - 4097, -32768})
+            for (const Real depth : {200.0f, 201.0f, 40.5f, 0x1p20f, 0x1p20f + 1, -5.0f, 1e9f}) {
+                const auto dx = static_cast<Integer>(x), dy = static_cast<Integer>(y);
+                const auto extended = [&] { return app::starColour<Ext>(dx, dy, depth); };
+                const Verdict verdict =
+                    bothJudged(judge(app::fast::starColourInFloat(dx, dy, depth),
+                                     app::fast::kColourLeftToExtended, extended),
+                               judge(app::fast::starColourInIntegers(dx, dy, depth),
+                                     app::fast::kColourLeftToExtended, extended));
+                EXPECT_NE(verdict, Verdict::differed) << x << ", " << y << " at depth " << depth;
+                agreed += verdict == Verdict::agreed;
+            }
+    EXPECT_GT(agreed, 0);
+}
+
+TEST(FastPath, EveryRadicandsRoot) {
+    // The colour's rounded root over its whole range, against the integer
+    // root: m rounds to itself below (m + 1/2)^2 = m^2 + m + 1/4.
+    sweep(
+        "root", std::int64_t{1} << 24,
+        [](std::int64_t n) {
+            auto m = static_cast<std::int64_t>(std::sqrt(static_cast<double>(n)));
+            while (m * m > n) --m;
+            while ((m + 1) * (m + 1) <= n) ++m;
+            const std::int64_t nearest = n - m * m > m ? m + 1 : m;
+            const bool inFloat =
+                app::fast::nearestRoot(static_cast<float>(n)) == static_cast<float>(nearest);
+            const bool inIntegers = app::fast::nearestRoot(static_cast<int>(n)) == nearest;
+            return inFloat && inIntegers ? Verdict::agreed : Verdict::differed;
+        },
+        [](std::int64_t n) { return "root of " + std::to_string(n); });
 }
 
 TEST(FastPath, EverySpawnDraw) {
@@ -264,5 +317,51 @@ TEST_P(WholeRuns, FastFramesMatchExtendedFrames) {
     EXPECT_NE(extended.randomState, runtime::kRandomStartState);
 }
 INSTANTIATE_TEST_SUITE_P(Stars, WholeRuns, testing::Values(1, 666, 1760));
+
+// The frame erases a star where it drew it only while the star keeps the
+// direction and depth that pixel came from: a table changed between frames
+// (as a test or a debugger may change it) is projected afresh, in a batch
+// and in the star-by-star path that a non-finite depth takes.
+TEST(FastFrames, ATableChangedBetweenFramesIsErasedWhereItNowProjects) {
+    testing_support::AttachedPc fastMachine, extendedMachine;
+    app::StarTable fastStars, extendedStars;
+    constexpr Integer kCount = 200;
+    for (auto* m : {&fastMachine, &extendedMachine}) m->rt.setScreenMode(13);
+    app::setUpAnimation<Ext>(fastMachine.rt, fastStars, kCount);
+    app::setUpAnimation<Ext>(extendedMachine.rt, extendedStars, kCount);
+    const auto frames = [&](int count) {
+        for (int f = 0; f < count; ++f) {
+            app::drawFrame<Ext>(fastMachine.rt, fastStars, kCount - 1);
+            app::drawFrameExtended<Ext>(extendedMachine.rt, extendedStars, kCount - 1);
+        }
+    };
+    frames(20);
+    for (app::StarTable* stars : {&fastStars, &extendedStars}) {
+        stars->depth[3] = stars->depth[3] + 30.0f;
+        stars->directionX[70] = static_cast<Integer>(-stars->directionX[70]);
+        stars->directionY[130] = static_cast<Integer>(stars->directionY[130] + 400);
+        stars->depth[150] = INFINITY;  // an error, and then no more frames
+    }
+    EXPECT_EQ(fastMachine.pc.vga.picture, extendedMachine.pc.vga.picture);
+    // The error's number and where it was raised.
+    const auto outcome = [](auto frame) -> runtime::RuntimeError {
+        try {
+            frame();
+        } catch (const runtime::RuntimeError& e) {
+            return e;
+        }
+        return {};
+    };
+    const runtime::RuntimeError fastError =
+        outcome([&] { app::drawFrame<Ext>(fastMachine.rt, fastStars, kCount - 1); });
+    const runtime::RuntimeError extendedError = outcome(
+        [&] { app::drawFrameExtended<Ext>(extendedMachine.rt, extendedStars, kCount - 1); });
+    EXPECT_NE(static_cast<int>(extendedError.number), 0);
+    EXPECT_EQ(fastError.number, extendedError.number);
+    EXPECT_EQ(fastError.address.segment, extendedError.address.segment);
+    EXPECT_EQ(fastError.address.offset, extendedError.address.offset);
+    EXPECT_EQ(fastMachine.pc.vga.picture, extendedMachine.pc.vga.picture);
+    EXPECT_EQ(fastMachine.rt.random().state(), extendedMachine.rt.random().state());
+}
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../../bench/batched_stars.hpp"
 #include "../../bench/plain_stars.hpp"
 #include "app/fast_stars.hpp"
 #include "app/starfield.hpp"
@@ -259,9 +260,10 @@ void printLongRuns(bool extended) {
     }
 }
 
-// The program's frame against the plain float loop of the benchmarks, for
-// a processor without the benchmark library (under the emulator only the
-// ratio means anything): median CPU time of repetitions, in one run.
+// The program's frame against the float loops of the benchmarks (the one in
+// the frame's batch shape, and the scalar one), for a processor without the
+// benchmark library (under the emulator only the ratios mean anything):
+// median CPU time of repetitions, in one run.
 double cpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -288,10 +290,14 @@ void printFrameRatio() {
     const auto last = static_cast<app::Integer>(bench::kPlainStars - 1);
     for (int f = 0; f < 300; ++f) app::drawFrame<Ext>(rt, stars, last);
     bench::PlainStars<float> plain;
+    bench::BatchedStars batched(bench::kPlainStars);
     const double exact = medianFrameSeconds([&] { app::drawFrame<Ext>(rt, stars, last); });
+    const double batchedFloor = medianFrameSeconds([&] { batched.frame(); });
     const double floor = medianFrameSeconds([&] { plain.frame(); });
-    std::printf("exact frame %.1f us, float floor %.1f us: %.2fx\n", exact * 1e6, floor * 1e6,
-                exact / floor);
+    std::printf(
+        "exact frame %.1f us, batched float floor %.1f us: %.2fx; scalar float floor %.1f us: "
+        "%.2fx\n",
+        exact * 1e6, batchedFloor * 1e6, exact / batchedFloor, floor * 1e6, exact / floor);
 }
 
 template <typename Compute>

@@ -143,11 +143,8 @@ try {
   const timing = await page.evaluate('starfield.timing');
   const rate = ((timing.frames - 1) * 1000) / (timing.lastFrameAt - timing.firstFrameAt);
   check(rate < 72, `the animation is paced, at most 70 frames a second (${rate.toFixed(1)} measured, in step with the display)`);
-  const webProgram = timing.programMs / (timing.frames - 1), webPresent = timing.presentMs / timing.frames;
-  const nativeFrame = (env) => (nativeSeconds(1050, env) - nativeSeconds(50, env)).toFixed(2);
-  console.log(`frame cost at 1760 stars: page ${webProgram.toFixed(2)} ms of program and ` +
-              `${webPresent.toFixed(2)} ms of drawing a frame; native ${nativeFrame({})} ms ` +
-              `(coprocessor), ${nativeFrame({ NO87: '' })} ms (software arithmetic, as on the page)`);
+  const webPresent = timing.presentMs / timing.frames;
+  console.log(`drawing a frame on the page: ${webPresent.toFixed(2)} ms`);
 
   // ---- run again, then the prompt's answers
   await page.click(600, 300);
@@ -454,7 +451,35 @@ try {
               `${(crtTiming.programMs / (crtTiming.frames - 1)).toFixed(2)} ms of program and ` +
               `${(crtTiming.presentMs / crtTiming.frames).toFixed(2)} ms of drawing`);
 
-  for (const p of [page, second, keyboard, unpaced, phone, sharp, app, paced, crt])
+
+  // ---- the program's work per frame, unpaced, against the native program's
+  // The page's: the median of ten blocks of 100 frames after the first 50
+  // (the browser's clock is too coarse for single frames). The native
+  // program's: the difference of a 1050-frame and a 50-frame run, the
+  // median of five pairs, the arithmetics in turn.
+  const measured = await browser.newPage();
+  await measured.goto(`${base}?fps=max`);
+  await measured.waitFor(`starfield.text.startsWith('Number of stars')`, 'the prompt');
+  await measured.click(600, 300);
+  await measured.type('1760\r');
+  await measured.waitFor(`starfield.frames >= 1050`, '1050 unpaced frames');
+  const programAt = await measured.evaluate('starfield.timing.programAt');
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const blocks = [];
+  for (let b = 0; b < 10; ++b) blocks.push((programAt[150 + 100 * b] - programAt[50 + 100 * b]) / 100);
+  const pageMs = median(blocks);
+  const nativeMs = { coprocessor: [], software: [] };
+  for (let r = 0; r < 5; ++r) {
+    for (const [name, env] of [['coprocessor', {}], ['software', { NO87: '' }]])
+      // Seconds for 1000 frames: milliseconds a frame.
+      nativeMs[name].push(nativeSeconds(1050, env) - nativeSeconds(50, env));
+  }
+  const coprocessorMs = median(nativeMs.coprocessor), softwareMs = median(nativeMs.software);
+  console.log(`program work per frame at 1760 stars: page ${pageMs.toFixed(3)} ms; native ` +
+              `${coprocessorMs.toFixed(3)} ms (coprocessor), ${softwareMs.toFixed(3)} ms (NO87=); ` +
+              `page / native ${(pageMs / coprocessorMs).toFixed(2)}x, ${(pageMs / softwareMs).toFixed(2)}x`);
+
+  for (const p of [page, second, keyboard, unpaced, phone, sharp, app, paced, crt, measured])
     check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
 } finally {
   await browser.close();

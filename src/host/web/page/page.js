@@ -33,8 +33,9 @@
     screenshot: null,       // Uint8Array of the 64,000 palette indices
     screenshotPng: null,    // the PNG file's bytes
     layout: null,           // where the display is drawn on the canvas
+    // programAt[n]: the program's own milliseconds up to frame n.
     timing: { frames: 0, programMs: 0, presentMs: 0, firstFrameAt: null, lastFrameAt: null,
-              refreshes: 0 },
+              refreshes: 0, programAt: [] },
     // Each display refresh (animation frame of the page) while frames of
     // the animation are shown: how many refreshes came with no new frame,
     // with one, and with more than one (frames drawn and never shown).
@@ -468,6 +469,7 @@
       t.frames = frames;
       t.programMs = programMs;
       t.presentMs = presentMs;
+      t.programAt[frames] = programMs;
       starfield.frames = frames;
       lastFrameInTurn = inRefreshTurn;
       if (inRefreshTurn) forThisPaint += 1;
