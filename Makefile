@@ -81,12 +81,13 @@ test-bare-machine:
 	bash tests/bare_machine/walkthrough.sh
 
 # PREFIX and DESTDIR as usual; `make uninstall` removes what the last
-# install wrote.
+# install wrote and the folders it created, and says so when there is
+# nothing to remove.
 install: deps build
 	DESTDIR='$(DESTDIR)' cmake --install build/release --prefix '$(PREFIX)'
 
 uninstall:
-	cmake --build --preset release --target uninstall
+	@cmake -DRECORD='$(CURDIR)/build/release/installed_files.txt' -P cmake/uninstall.cmake
 
 # build/release/package/starfield_<version>_<arch>.deb
 package: deps build
