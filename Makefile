@@ -14,13 +14,16 @@ DESTDIR ?=
 MAKEFLAGS += --no-print-directory
 
 .PHONY: run test bench deps deps-test build build-all build-asan test-release test-asan \
-	test-clang test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \
+	test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \
 	test-web fuzz clean
 
 run: deps build
 	./build/release/starfield $(if $(KEYS),--keys='$(subst ','\'',$(KEYS))') $(STARFIELD_ARGS)
 
-test: deps-test test-release test-asan test-clang test-cross test-web
+# Four builds: the release (GCC), the sanitizers (Clang, so that Clang's
+# warnings and code are checked too), the cross check's other processors,
+# the web page.
+test: deps-test test-release test-asan test-cross test-web
 
 bench: deps-test build-all
 	./build/release/bench/starfield_bench --benchmark_counters_tabular=true
@@ -53,12 +56,6 @@ test-release: build-all
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
 
-# The whole suite built with Clang as well.
-test-clang: deps-test
-	cmake --preset clang -DSTARFIELD_TESTS=ON -DSTARFIELD_BENCH=ON >/dev/null
-	cmake --build --preset clang -j $(JOBS)
-	ctest --preset clang -j $(JOBS)
-
 # Each fuzz target for FUZZ_SECONDS under the sanitizers (Clang's libFuzzer).
 fuzz: deps-test
 	cmake --preset fuzz -DSTARFIELD_TESTS=ON >/dev/null
@@ -66,8 +63,8 @@ fuzz: deps-test
 	bash tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # The same digests from aarch64 and 32-bit Arm builds under the emulator.
-test-cross: deps-test
-	JOBS=$(JOBS) bash tests/cross/run.sh
+test-cross: deps-test build-all
+	JOBS=$(JOBS) bash tests/cross/run.sh build/release/tests/starfield_cross_check
 
 # Ten times as many random operands for each operation as `make test` gives
 # them, in both builds.
@@ -104,7 +101,7 @@ web-serve: web
 
 # The page in headless chromium against the native program's run.
 test-web: build web
-	node tests/web/browser_test.mjs build/release/starfield build/web build/web-test
+	bash tests/support/own_folder.sh node tests/web/browser_test.mjs build/release/starfield build/web build/web-test
 
 clean:
 	rm -rf build

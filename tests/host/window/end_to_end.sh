@@ -138,11 +138,13 @@ grep -q 'Number of stars (0 to end, 1760 = max):12\*Break\*' break.txt &&
   grep -q 'Hit any key to return to system' break.txt ||
   fail "the break report did not reach the terminal: $(cat break.txt)"
 
-# Without a display that works, auto quietly does without the window, and
-# window says why it cannot be had.
+# Without a display that works, auto does without the window after one
+# line saying why (here without a terminal too), and window says why it
+# cannot be had.
 DISPLAY=:9999 setsid -w "$bin" --display=auto --keys='0\r' </dev/null >auto.out 2>auto.err
 status=$?
-[ "$status" = 0 ] && [ ! -s auto.err ] && grep -q 'Number of stars' auto.out ||
+[ "$status" = 0 ] && [ "$(wc -l <auto.err)" = 1 ] && grep -q 'Number of stars' auto.out &&
+  grep -q '^starfield: cannot open a window: the display :9999 cannot be reached.*; running without a display$' auto.err ||
   fail "auto without a display: status $status, stderr $(cat auto.err)"
 DISPLAY=:9999 "$bin" --display=window --keys='0\r' </dev/null >window.out 2>window.err
 status=$?

@@ -25,7 +25,9 @@ unset WAYLAND_DISPLAY XAUTHORITY SDL_AUDIODRIVER
 # itself and tells it, so tests running side by side never meet.
 start_xvfb() {
   local size=$1 log=xvfb-$1.log
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"display-$size.txt" 2>"$log" &
+  # Only the abstract socket, which goes with the server: a socket in
+  # /tmp/.X11-unix would leave that folder behind.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -nolisten unix -noreset 3>"display-$size.txt" 2>"$log" &
   xvfb=$!
   servers+=("$xvfb")
   for _ in $(seq 100); do grep -q . "display-$size.txt" 2>/dev/null && break; sleep 0.1; done
