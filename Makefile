@@ -22,8 +22,13 @@ run: deps build
 
 # Four builds: the release (GCC), the sanitizers (Clang, so that Clang's
 # warnings and code are checked too), the cross check's other processors,
-# the web page.
-test: deps-test test-release test-asan test-cross test-web
+# the web page. The sanitizer build's tests, which mostly wait on the clock,
+# run beside the cross check, whose builds and emulators keep the
+# processors busy meanwhile; the other steps one after another.
+test: deps-test test-release build-asan
+	@$(MAKE) test-cross & cross=$$!; trap 'kill $$cross 2>/dev/null' INT TERM HUP; \
+	  $(MAKE) test-asan; asan=$$?; wait $$cross; cross=$$?; [ $$asan -eq 0 ] && [ $$cross -eq 0 ]
+	@$(MAKE) test-web
 
 bench: deps-test build-all
 	./build/release/bench/starfield_bench --benchmark_counters_tabular=true

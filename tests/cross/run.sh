@@ -24,8 +24,8 @@ for target in "${targets[@]}"; do
   done
 done
 
-# Each build shows its progress as the others do; the configuration's chatter
-# goes to a log, shown only when it fails.
+# Each build shows its progress; the configuration's chatter goes to a log,
+# shown only when it fails.
 build_for() {
   local name=$1 dir=$build/cross-$1
   shift
@@ -36,7 +36,9 @@ build_for() {
     echo "test-cross: configuring $dir failed" >&2
     exit 1
   fi
-  cmake --build "$dir" -j "$jobs" || { echo "test-cross: the build in $dir failed" >&2; exit 1; }
+  # Each line marked as the check's: make test runs it beside other tests.
+  cmake --build "$dir" -j "$jobs" 2>&1 | sed -u 's/^/test-cross: /' ||
+    { echo "test-cross: the build in $dir failed" >&2; exit 1; }
 }
 mkdir -p "$build"
 for target in "${targets[@]}"; do
@@ -45,7 +47,8 @@ for target in "${targets[@]}"; do
 done
 
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+# The emulators go too when the check is stopped.
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$out"' EXIT
 check=starfield_cross_check
 started=$(date +%s)
 pids=()
@@ -63,10 +66,14 @@ done
 # The frames all in the extended arithmetic, which the fast path must match.
 "$native" --extended >"$out/extended" 2>"$out/extended.err"
 echo "test-cross: native done after $(($(date +%s) - started))s"
+# A line every ten seconds while the emulators work, which takes a while.
+while sleep 10; do echo "test-cross: the emulators are still at it ($(($(date +%s) - started))s)"; done &
+beat=$!
 failed=0
 for pid in "${pids[@]}"; do
   wait "$pid" || failed=1
 done
+kill "$beat"
 seconds=$(($(date +%s) - started))
 
 grep -qx 'arithmetic: coprocessor' "$out/coprocessor.err" ||
