@@ -48,7 +48,7 @@ done
 
 out=$(mktemp -d)
 # The emulators go too when the check is stopped.
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$out"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$out"' EXIT
 check=starfield_cross_check
 started=$(date +%s)
 pids=()
