@@ -16,15 +16,16 @@ start() {
   shift
   script -qfec "$(printf '%q ' "$bin" "$@") 2>$name.err" "$name.txt" </dev/null >/dev/null 2>&1 &
   pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^starfield$' | head -n1)
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^starfield$' | head -n1)
   [ -n "$window" ] && xdotool windowfocus --sync "$window"
 }
-# Waits up to 5 seconds for the run to end; its exit status is in $status.
+# Waits for the run to end (up to 30 seconds: a loaded machine is slow to
+# start a sanitizer build's window); its exit status is in $status.
 # Standard error must be empty unless a second argument says otherwise.
 finish() {
   local name=$1 stderr=${2:-empty}
   status=timeout
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
     fail "$name: still running"
     kill "$pid"
@@ -34,10 +35,10 @@ finish() {
   [ "$stderr" = empty ] && [ -s "$name.err" ] && fail "$name: standard error: $(cat "$name.err")"
   return 0
 }
-# Waits up to 5 seconds for the probe's view of the pointer to be $1, moving
+# Waits up to 30 seconds for the probe's view of the pointer to be $1, moving
 # the pointer over the window first if $2 says so.
 pointer_becomes() {
-  for i in $(seq 50); do
+  for i in $(seq 300); do
     [ "${2:-}" = moving ] && xdotool mousemove --window "$window" $((100 + i % 2)) 100
     [ "$("$probe" pointer)" = "$1" ] && return 0
     sleep 0.1
@@ -161,7 +162,7 @@ status=$?
 # All the text is in the window, and the end stays there until a key.
 setsid -w "$bin" --display=window </dev/null >/dev/null 2>desktop.err &
 pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^starfield$' | head -n1)
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^starfield$' | head -n1)
 if [ -z "$window" ]; then
   fail "desktop: no window appeared: $(cat desktop.err)"
 else
@@ -178,7 +179,7 @@ else
   grab_until_lit stars.png 0 "$((row * 5))" "$width" "$((height - row * 5))" ||
     fail "desktop: no stars"
   xdotool key x
-  timeout 10 xdotool search --sync --name '^starfield \(ended\)$' >/dev/null ||
+  timeout 60 xdotool search --sync --name '^starfield \(ended\)$' >/dev/null ||
     fail "desktop: the title does not say the program has ended"
   # The closing line alone (30 characters of 80) on the top row.
   grab_until_lit end.png 0 0 "$width" "$row" || fail "desktop: no closing line"
