@@ -22,10 +22,13 @@ run: deps build
 
 # Four builds: the release (GCC), the sanitizers (Clang, so that Clang's
 # warnings and code are checked too), the cross check's other processors,
-# the web page. The sanitizer build's tests, which mostly wait on the clock,
-# run beside the cross check, whose builds and emulators keep the
-# processors busy meanwhile; the other steps one after another.
-test: deps-test test-release build-asan
+# the web page. Each build's tests, which mostly wait on the clock, run
+# beside the next piece of work that keeps the processors busy: the release
+# build's beside the sanitizer build, the sanitizer build's beside the cross
+# check's builds and emulators; the web page last.
+test: deps-test build-all
+	@$(MAKE) test-release & tests=$$!; trap 'kill $$tests 2>/dev/null' INT TERM HUP; \
+	  $(MAKE) build-asan; built=$$?; wait $$tests; tests=$$?; [ $$built -eq 0 ] && [ $$tests -eq 0 ]
 	@$(MAKE) test-cross & cross=$$!; trap 'kill $$cross 2>/dev/null' INT TERM HUP; \
 	  $(MAKE) test-asan; asan=$$?; wait $$cross; cross=$$?; [ $$asan -eq 0 ] && [ $$cross -eq 0 ]
 	@$(MAKE) test-web
