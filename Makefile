@@ -14,13 +14,24 @@ DESTDIR ?=
 MAKEFLAGS += --no-print-directory
 
 .PHONY: run test bench deps deps-test build build-all build-asan test-release test-asan \
-	test-clang test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \
+	test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \
 	test-web fuzz clean
 
 run: deps build
 	./build/release/starfield $(if $(KEYS),--keys='$(subst ','\'',$(KEYS))') $(STARFIELD_ARGS)
 
-test: deps-test test-release test-asan test-clang test-cross test-web
+# Four builds: the release (GCC), the sanitizers (Clang, so that Clang's
+# warnings and code are checked too), the cross check's other processors,
+# the web page. Each build's tests, which mostly wait on the clock, run
+# beside the next piece of work that keeps the processors busy: the release
+# build's beside the sanitizer build, the sanitizer build's beside the cross
+# check's builds and emulators; the web page last.
+test: deps-test build-all
+	@$(MAKE) test-release & tests=$$!; trap 'kill $$tests 2>/dev/null' INT TERM HUP; \
+	  $(MAKE) build-asan; built=$$?; wait $$tests; tests=$$?; [ $$built -eq 0 ] && [ $$tests -eq 0 ]
+	@$(MAKE) test-cross & cross=$$!; trap 'kill $$cross 2>/dev/null' INT TERM HUP; \
+	  $(MAKE) test-asan; asan=$$?; wait $$cross; cross=$$?; [ $$asan -eq 0 ] && [ $$cross -eq 0 ]
+	@$(MAKE) test-web
 
 bench: deps-test build-all
 	./build/release/bench/starfield_bench --benchmark_counters_tabular=true
@@ -55,12 +66,6 @@ test-release: build-all
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
 
-# The whole suite built with Clang as well.
-test-clang: deps-test
-	cmake --preset clang -DSTARFIELD_TESTS=ON -DSTARFIELD_BENCH=ON >/dev/null
-	cmake --build --preset clang -j $(JOBS)
-	ctest --preset clang -j $(JOBS)
-
 # Each fuzz target for FUZZ_SECONDS under the sanitizers (Clang's libFuzzer).
 fuzz: deps-test
 	cmake --preset fuzz -DSTARFIELD_TESTS=ON >/dev/null
@@ -68,8 +73,8 @@ fuzz: deps-test
 	bash tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # The same digests from aarch64 and 32-bit Arm builds under the emulator.
-test-cross: deps-test
-	JOBS=$(JOBS) bash tests/cross/run.sh
+test-cross: deps-test build-all
+	JOBS=$(JOBS) bash tests/cross/run.sh build/release/tests/starfield_cross_check
 
 # Ten times as many random operands for each operation as `make test` gives
 # them, in both builds.
@@ -83,12 +88,13 @@ test-bare-machine:
 	bash tests/bare_machine/walkthrough.sh
 
 # PREFIX and DESTDIR as usual; `make uninstall` removes what the last
-# install wrote.
+# install wrote and the folders it created, and says so when there is
+# nothing to remove.
 install: deps build
 	DESTDIR='$(DESTDIR)' cmake --install build/release --prefix '$(PREFIX)'
 
 uninstall:
-	cmake --build --preset release --target uninstall
+	@cmake -DRECORD='$(CURDIR)/build/release/installed_files.txt' -P cmake/uninstall.cmake
 
 # build/release/package/starfield_<version>_<arch>.deb
 package: deps build
@@ -108,8 +114,8 @@ web-serve: web
 # The page in headless chromium against the native program's run, and its
 # core in headless firefox-esr (Node 20's WebSocket is behind a flag).
 test-web: build web
-	node tests/web/browser_test.mjs build/release/starfield build/web build/web-test
-	node --experimental-websocket tests/web/firefox_test.mjs build/release/starfield build/web
+	bash tests/support/own_folder.sh node tests/web/browser_test.mjs build/release/starfield build/web build/web-test
+	bash tests/support/own_folder.sh node --experimental-websocket tests/web/firefox_test.mjs build/release/starfield build/web
 
 clean:
 	rm -rf build

@@ -64,6 +64,21 @@ file(COPY_FILE ${staged}/copyright.new ${staged}/copyright ONLY_IF_DIFFERENT)
 add_custom_target(starfield_install_files ALL DEPENDS ${staged}/starfield.6.gz ${staged}/changelog.gz)
 add_dependencies(starfield_install_files starfield starfield_icons)
 
+# The folders the files go to, so that the install can note which of them
+# (and of their parents) it is about to create: `make uninstall` takes
+# those away again once they are empty, and no other.
+set(install_folders ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man6
+  ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo
+  ${CMAKE_INSTALL_DATADIR}/bash-completion/completions ${CMAKE_INSTALL_DATADIR}/doc/starfield)
+if(STARFIELD_WINDOW)
+  list(APPEND install_folders ${CMAKE_INSTALL_LIBDIR}/starfield)
+endif()
+foreach(size ${STARFIELD_ICON_SIZES})
+  list(APPEND install_folders ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(CODE "set(STARFIELD_INSTALL_FOLDERS \"${install_folders}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_folders.cmake)
+
 install(TARGETS starfield RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(STARFIELD_WINDOW)
   # Where the program looks for it, relative to its own folder.

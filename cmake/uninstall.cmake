@@ -1,28 +1,27 @@
 # Removes the files an install wrote, by the record it left, and then the
-# program's own folders (those named starfield) when they are left empty;
-# shared folders such as share/icons stay.
+# folders that install created, each only if it is left empty; folders that
+# were there before (share/icons, a man section) stay. Without a record
+# there is nothing to remove, which is not a failure.
 #
 # cmake -DRECORD=.../installed_files.txt -P uninstall.cmake
 if(NOT EXISTS "${RECORD}")
-  message(FATAL_ERROR "Nothing to uninstall: ${RECORD} is missing (install first).")
+  message(STATUS "Nothing to remove: no install is recorded in ${RECORD}")
+  return()
 endif()
-file(STRINGS "${RECORD}" files)
+file(STRINGS "${RECORD}" entries)
 set(folders "")
-foreach(path IN LISTS files)
-  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+foreach(path IN LISTS entries)
+  if(path MATCHES "^(.+)/$")
+    list(APPEND folders "${CMAKE_MATCH_1}")
+  elseif(EXISTS "${path}" OR IS_SYMLINK "${path}")
     message(STATUS "Removing ${path}")
     file(REMOVE "${path}")
   endif()
-  cmake_path(GET path PARENT_PATH folder)
-  cmake_path(GET folder FILENAME name)
-  if(name STREQUAL "starfield")
-    list(APPEND folders "${folder}")
-  endif()
 endforeach()
-list(REMOVE_DUPLICATES folders)
 foreach(folder IN LISTS folders)
-  file(GLOB left "${folder}/*")
-  if(IS_DIRECTORY "${folder}" AND NOT left)
+  file(GLOB left LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
+  if(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}" AND NOT left)
+    message(STATUS "Removing the empty folder ${folder}")
     file(REMOVE_RECURSE "${folder}")
   endif()
 endforeach()

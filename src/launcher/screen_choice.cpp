@@ -49,6 +49,12 @@ host::Result<ChosenScreen> openScreen(const Options& options) {
         if (opened) return ChosenScreen{std::move(opened).value(), ScreenKind::window};
         if (choice == DisplayChoice::window)
             return failure("cannot open a window: " + opened.error());
+        // A graphical session was there and yet no window came: say why
+        // now, before the terminal takes the screen, or the user is left
+        // to wonder where the window went.
+        const bool terminalFollows = host::controllingTerminalExists();
+        printError("cannot open a window: " + opened.error() +
+                   (terminalFollows ? "; using the terminal" : "; running without a display"));
     }
     if (choice == DisplayChoice::terminal ||
         (choice == DisplayChoice::automatic && host::controllingTerminalExists())) {

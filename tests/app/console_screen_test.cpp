@@ -128,11 +128,12 @@ TEST(ConsoleScreen, DeletingAtARowBoundaryLeavesTheCursorOnTheNextRow) {
     // cell of the next row, and Enter moves one row further down.
     for (const char* del : {"{Ctrl+End}", "{Del}"}) {
         SCOPED_TRACE(del);
-        auto run = runWithKeys(std::string(100, 'a') + "{Home}" + [] {
-            std::string r;
-            for (int i = 0; i < 41; ++i) r += "{Right}";
-            return r;
-        }() + del + "\r");
+        std::string keys(100, 'a');
+        keys += "{Home}";
+        for (int i = 0; i < 41; ++i) keys += "{Right}";
+        keys += del;
+        keys += "\r";
+        auto run = runWithKeys(keys);
         ASSERT_TRUE(run->whenKeysRanOut);
         const pc::Vga& screen = *run->whenKeysRanOut;
         const std::string rest = std::string(del) == "{Del}" ? std::string(58, 'a') : "";

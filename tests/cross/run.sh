@@ -3,10 +3,13 @@
 # this machine with each arithmetic, and built for aarch64 and for 32-bit Arm
 # (whose long double is not the x87 format, and which has no 128-bit integer)
 # under the emulator. All must agree line for line.
+#   run.sh NATIVE-CHECK   (the release build's tests/starfield_cross_check)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build
 jobs=${JOBS:-$(nproc)}
+native=${1:?usage: run.sh NATIVE-CHECK}
+[ -x "$native" ] || { echo "test-cross: $native is not built (make build-all)" >&2; exit 1; }
 # name, compiler prefix, emulator
 targets=("aarch64 aarch64-linux-gnu qemu-aarch64" "arm arm-linux-gnueabihf qemu-arm")
 
@@ -21,43 +24,56 @@ for target in "${targets[@]}"; do
   done
 done
 
+# Each build shows its progress; the configuration's chatter goes to a log,
+# shown only when it fails.
 build_for() {
-  local dir=$1
+  local name=$1 dir=$build/cross-$1
   shift
+  echo "test-cross: building the core and the digest program for $name in $dir"
   # Warnings fail the check, as in the presets the tests use.
-  if ! { cmake -S "$root/tests/cross" -B "$dir" -DSTARFIELD_WERROR=ON "$@" &&
-    cmake --build "$dir" -j "$jobs"; } \
-    >"$dir.log" 2>&1; then
+  if ! cmake -S "$root/tests/cross" -B "$dir" -DSTARFIELD_WERROR=ON "$@" >"$dir.log" 2>&1; then
     cat "$dir.log" >&2
-    echo "test-cross: the build in $dir failed" >&2
+    echo "test-cross: configuring $dir failed" >&2
     exit 1
   fi
+  # Each line marked as the check's: make test runs it beside other tests.
+  cmake --build "$dir" -j "$jobs" 2>&1 | sed -u 's/^/test-cross: /' ||
+    { echo "test-cross: the build in $dir failed" >&2; exit 1; }
 }
 mkdir -p "$build"
-build_for "$build/cross-native"
 for target in "${targets[@]}"; do
   read -r name prefix _ <<<"$target"
-  build_for "$build/cross-$name" -DCMAKE_TOOLCHAIN_FILE="$root/tests/cross/$prefix.cmake"
+  build_for "$name" -DCMAKE_TOOLCHAIN_FILE="$root/tests/cross/$prefix.cmake"
 done
 
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+# The emulators go too when the check is stopped.
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$out"' EXIT
 check=starfield_cross_check
 started=$(date +%s)
 pids=()
+echo "test-cross: the digests natively and under ${targets[*]##* } at once"
 for target in "${targets[@]}"; do
   read -r name _ emulator <<<"$target"
-  "$emulator" "$build/cross-$name/$check" >"$out/$name" 2>"$out/$name.err" &
+  { "$emulator" "$build/cross-$name/$check" >"$out/$name" 2>"$out/$name.err"
+    status=$?
+    echo "test-cross: $name done after $(($(date +%s) - started))s"
+    exit $status; } &
   pids+=($!)
 done
-"$build/cross-native/$check" >"$out/coprocessor" 2>"$out/coprocessor.err"
-"$build/cross-native/$check" --software >"$out/software" 2>"$out/software.err"
+"$native" >"$out/coprocessor" 2>"$out/coprocessor.err"
+"$native" --software >"$out/software" 2>"$out/software.err"
 # The frames all in the extended arithmetic, which the fast path must match.
-"$build/cross-native/$check" --extended >"$out/extended" 2>"$out/extended.err"
+"$native" --extended >"$out/extended" 2>"$out/extended.err"
+echo "test-cross: native done after $(($(date +%s) - started))s"
+# A line every ten seconds while the emulators work, which takes a while.
+while sleep 10; do echo "test-cross: the emulators are still at it ($(($(date +%s) - started))s)"; done &
+beat=$!
 failed=0
 for pid in "${pids[@]}"; do
   wait "$pid" || failed=1
 done
+kill "$beat"
 seconds=$(($(date +%s) - started))
 
 grep -qx 'arithmetic: coprocessor' "$out/coprocessor.err" ||

@@ -75,15 +75,30 @@ done
 grep -q 'SIL OPEN FONT LICENSE Version 1.1' "$doc/copyright" || fail "copyright lacks the font licence's text"
 gzip -dc "$doc/changelog.gz" | head -1 | grep -q "^starfield ($version)" || fail "the changelog does not start with $version"
 
-# The record names exactly the files that are there.
-diff <(sort "$STARFIELD_INSTALL_RECORD") <(find "$root" -type f -o -type l | sort) >diff.txt ||
+# The record names exactly the files that are there, and the folders the
+# install created (all of them, the root being new).
+diff <(grep -v '/$' "$STARFIELD_INSTALL_RECORD" | sort) <(find "$root" -type f -o -type l | sort) >diff.txt ||
   fail "the install record (<) and the installed files (>) differ: $(cat diff.txt)"
+diff <(sed -n 's|/$||p' "$STARFIELD_INSTALL_RECORD" | sort) <(find "$root" -type d | sort) >diff.txt ||
+  fail "the recorded folders (<) and the installed ones (>) differ: $(cat diff.txt)"
 
-# The uninstall takes them all away again, and the program's own folder.
-cmake -DRECORD="$STARFIELD_INSTALL_RECORD" -P "$source/cmake/uninstall.cmake" >/dev/null ||
-  fail "uninstall failed"
-left=$(find "$root" -type f -o -type l)
-[ -z "$left" ] || fail "the uninstall left: $left"
-[ -e "$doc" ] && fail "the uninstall left $doc"
+# The uninstall takes them all away again, the folders it made included; a
+# second one has nothing to remove and says so.
+uninstall() { cmake -DRECORD="$STARFIELD_INSTALL_RECORD" -P "$source/cmake/uninstall.cmake"; }
+uninstall >/dev/null || fail "uninstall failed"
+[ -e "$root" ] && fail "the uninstall left: $(find "$root")"
+out=$(uninstall 2>&1) || fail "a second uninstall failed: $out"
+grep -q 'Nothing to remove' <<<"$out" || fail "a second uninstall said: $out"
+
+# Into a prefix of which part is there: only the folders the install created
+# go, and a file of someone else's keeps its folder.
+mkdir -p "$root$prefix/share/man/man6" "$root$prefix/share/doc"
+touch "$root$prefix/share/doc/other.txt"
+DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$dir/install.log" 2>&1 || fail "the second install"
+DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$dir/install.log" 2>&1 || fail "installing again"
+uninstall >/dev/null || fail "uninstall after installing twice failed"
+left=$(cd "$root" && find . | sort | tr '\n' ' ')
+expected=". ./opt ./opt/starfield-test ./opt/starfield-test/share ./opt/starfield-test/share/doc ./opt/starfield-test/share/doc/other.txt ./opt/starfield-test/share/man ./opt/starfield-test/share/man/man6 "
+[ "$left" = "$expected" ] || fail "after installing twice the uninstall left '$left'"
 
 exit $((failures > 0))

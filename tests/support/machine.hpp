@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "support/headless_loop.hpp"
 #include "launcher/keys_text.hpp"
 #include "pc/pc.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/runtime.hpp"
+#include "support/headless_loop.hpp"
 
 namespace testing_support {
 
@@ -62,9 +62,12 @@ inline std::string screenRow(const pc::Vga& vga, int row) {
 // Whether a line is the report of an error with this text: the text, the
 // module and a code address of four hexadecimal digits, colon, four more.
 inline bool isErrorReport(std::string_view line, std::string_view text) {
-    const std::string head = std::string(text) + " in module KLEMTOR  at address ";
-    if (line.size() != head.size() + 9 || line.substr(0, head.size()) != head) return false;
-    const std::string_view address = line.substr(head.size());
+    constexpr std::string_view where = " in module KLEMTOR  at address ";
+    const std::size_t head = text.size() + where.size();
+    if (line.size() != head + 9 || !line.starts_with(text) ||
+        line.substr(text.size(), where.size()) != where)
+        return false;
+    const std::string_view address = line.substr(head);
     for (std::size_t i = 0; i < address.size(); ++i) {
         const char c = address[i];
         const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');

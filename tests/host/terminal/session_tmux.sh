@@ -57,6 +57,17 @@ wait_for 'shows ENDED' || fail "TMUX unset: the program did not end"
 [ "$(pane '#{pane_title}')" = "$title" ] || fail "TMUX unset: the pane's title became '$(pane '#{pane_title}')'"
 tm kill-server
 
+# auto with a graphical session whose display cannot be reached: one line
+# on standard error says why, then the terminal is the display.
+start_pane "bash --norc --noprofile -c 'DISPLAY=:9999 $bin --display=auto 2>$dir/auto.err; echo ENDED; exec sleep 60'"
+wait_for 'shows "Number of stars (0 to end, 1760 = max):"' || fail "auto: no prompt in the terminal"
+tm send-keys -t t 0 Enter
+wait_for 'shows ENDED' || fail "auto: the program did not end"
+[ "$(wc -l <"$dir/auto.err")" = 1 ] &&
+  grep -q '^starfield: cannot open a window: the display :9999 cannot be reached.*; using the terminal$' "$dir/auto.err" ||
+  fail "auto: standard error was '$(cat "$dir/auto.err")'"
+tm kill-server
+
 # SIGTERM during the animation, and at the prompt.
 for when in animation prompt; do
   run_in_shell "SIGTERM at the $when"

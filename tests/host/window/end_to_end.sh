@@ -16,15 +16,16 @@ start() {
   shift
   script -qfec "$(printf '%q ' "$bin" "$@") 2>$name.err" "$name.txt" </dev/null >/dev/null 2>&1 &
   pid=$!
-  window=$("$probe" find starfield 10 visible)
+  window=$("$probe" find starfield 60 visible)
   [ -n "$window" ] && xdotool windowfocus --sync "$window"
 }
-# Waits up to 5 seconds for the run to end; its exit status is in $status.
+# Waits for the run to end (up to 30 seconds: a loaded machine is slow to
+# start a sanitizer build's window); its exit status is in $status.
 # Standard error must be empty unless a second argument says otherwise.
 finish() {
   local name=$1 stderr=${2:-empty}
   status=timeout
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
     fail "$name: still running"
     kill "$pid"
@@ -34,10 +35,10 @@ finish() {
   [ "$stderr" = empty ] && [ -s "$name.err" ] && fail "$name: standard error: $(cat "$name.err")"
   return 0
 }
-# Waits up to 5 seconds for the probe's view of the pointer to be $1, moving
+# Waits up to 30 seconds for the probe's view of the pointer to be $1, moving
 # the pointer over the window first if $2 says so.
 pointer_becomes() {
-  for i in $(seq 50); do
+  for i in $(seq 300); do
     [ "${2:-}" = moving ] && xdotool mousemove --window "$window" $((100 + i % 2)) 100
     [ "$("$probe" pointer)" = "$1" ] && return 0
     sleep 0.1
@@ -168,11 +169,13 @@ broken='Hit any key to return to system = max):12*Break*'
   [ "$(tr -d '\r' <break24.txt | grep -c 'Number of stars (0 to end, 1760 = max):abc')" = 7 ] ||
   fail "break24: the window's screen was $(cat -v break24.txt)"
 
-# Without a display that works, auto quietly does without the window, and
-# window says why it cannot be had.
+# Without a display that works, auto does without the window after one
+# line saying why (here without a terminal too), and window says why it
+# cannot be had.
 DISPLAY=:9999 setsid -w "$bin" --display=auto --keys='0\r' </dev/null >auto.out 2>auto.err
 status=$?
-[ "$status" = 0 ] && [ ! -s auto.err ] && grep -q 'Number of stars' auto.out ||
+[ "$status" = 0 ] && [ "$(wc -l <auto.err)" = 1 ] && grep -q 'Number of stars' auto.out &&
+  grep -q '^starfield: cannot open a window: the display :9999 cannot be reached.*; running without a display$' auto.err ||
   fail "auto without a display: status $status, stderr $(cat auto.err)"
 DISPLAY=:9999 "$bin" --display=window --keys='0\r' </dev/null >window.out 2>window.err
 status=$?
@@ -189,7 +192,7 @@ status=$?
 # All the text is in the window, and the end stays there until a key.
 setsid -w "$bin" --display=window </dev/null >/dev/null 2>desktop.err &
 pid=$!
-window=$("$probe" find starfield 10 visible)
+window=$("$probe" find starfield 60 visible)
 if [ -z "$window" ]; then
   fail "desktop: no window appeared: $(cat desktop.err)"
 else
@@ -206,7 +209,7 @@ else
   grab_until_lit stars.png 0 "$((row * 5))" "$width" "$((height - row * 5))" ||
     fail "desktop: no stars"
   xdotool key x
-  "$probe" find 'starfield (ended)' 10 >/dev/null ||
+  "$probe" find 'starfield (ended)' 60 >/dev/null ||
     fail "desktop: the title does not say the program has ended"
   # The closing line alone (30 characters of 80) on the top row.
   grab_until_lit end.png 0 0 "$width" "$row" || fail "desktop: no closing line"

@@ -29,7 +29,7 @@ for run in "TERM 143 animation" "INT 130 prompt" "HUP 129 animation"; do
   runs=$((runs + 1))
   env -u TMUX TERM=xterm-256color tmux -L "$base-$runs" -f /dev/null new-session -d -s t -x 100 -y 30 \
     "bash --norc --noprofile -c '$(printf '%q ' "$bin" --display=window --keys='abc\r') 2>$dir/$signal.err; echo ended with \$?; exec sleep 60'"
-  window=$("$probe" find starfield 10 visible)
+  window=$("$probe" find starfield 60 visible)
   if [ -z "$window" ]; then
     fail "$name: no window appeared: $(cat "$dir/$signal.err")"
     continue

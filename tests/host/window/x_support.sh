@@ -25,7 +25,9 @@ unset WAYLAND_DISPLAY XAUTHORITY SDL_AUDIODRIVER
 # itself and tells it, so tests running side by side never meet.
 start_xvfb() {
   local size=$1 log=xvfb-$1.log
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"display-$size.txt" 2>"$log" &
+  # Only the abstract socket, which goes with the server: a socket in
+  # /tmp/.X11-unix would leave that folder behind.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -nolisten unix -noreset 3>"display-$size.txt" 2>"$log" &
   xvfb=$!
   servers+=("$xvfb")
   for _ in $(seq 100); do grep -q . "display-$size.txt" 2>/dev/null && break; sleep 0.1; done
@@ -62,13 +64,14 @@ XML
 # "lit grey coloured" pixel counts of a rectangle of a screenshot.
 count() { "$probe" stats "$@"; }
 # Grabs the window $window (or the one given with -w) until the rectangle
-# has lit pixels (the display has caught up), at most 5 seconds.
+# has lit pixels (the display has caught up), at most 30 seconds: only a
+# failing run waits that long, and a loaded machine may need much of it.
 grab_until_lit() {
   local of=${window:-}
   if [ "$1" = -w ]; then of=$2; shift 2; fi
   local file=$1
   shift
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     "$probe" grab "$of" "$file" >/dev/null || return 1
     read -r lit _ < <(count "$file" "$@")
     [ "$lit" -gt 0 ] && return 0
