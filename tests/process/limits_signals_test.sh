@@ -72,7 +72,10 @@ wait $alive 2>/dev/null
 [ $? -eq 1 ] && [ "$(wc -l <err.txt)" -eq 1 ] &&
   grep -qxF 'starfield: cannot write nosuch/a\x0Ab\x1B]0;title\x07\x1B[31m.png: No such file or directory' err.txt ||
   fail "a path with controls: $(od -c err.txt | head)"
-DISPLAY=$'\e]0;title\a:99\nx' WAYLAND_DISPLAY= "$bin" --display=window >/dev/null 2>err.txt
+# SDL unloads the display libraries it tried, so a sanitizer build cannot
+# tell their allocations from the program's: its leak report is left out here.
+DISPLAY=$'\e]0;title\a:99\nx' WAYLAND_DISPLAY= ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  "$bin" --display=window >/dev/null 2>err.txt
 status=$?
 # (A build without the window says only that.)
 if ! grep -q 'has no window' err.txt; then
