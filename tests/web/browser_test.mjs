@@ -7,7 +7,7 @@ import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writ
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser } from './devtools.mjs';
-import { decodeIndexedPng, decodeRgbPng, pictureAtFrame, sameBytes, wrongPixels } from './shared.mjs';
+import { checker, decodeIndexedPng, decodeRgbPng, pictureAtFrame, sameBytes, wrongPixels } from './shared.mjs';
 import { serve } from '../../scripts/web-serve.mjs';
 
 const [native, pageFolder, shotFolder = 'build/web-test'] = process.argv.slice(2);
@@ -16,16 +16,7 @@ if (!native || !pageFolder) {
   process.exit(2);
 }
 
-let passed = 0, failed = 0;
-function check(condition, what) {
-  if (condition) {
-    passed += 1;
-    console.log(`ok: ${what}`);
-  } else {
-    failed += 1;
-    console.log(`FAILED: ${what}`);
-  }
-}
+const { check, summary } = checker();
 
 // Every name and value in the page's accessibility tree, a line each: what
 // a screen reader can read out.
@@ -486,5 +477,4 @@ try {
   server.close();
   rmSync(work, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+summary();

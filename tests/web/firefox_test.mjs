@@ -7,7 +7,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchFirefox } from './bidi.mjs';
-import { decodeIndexedPng, pictureAtFrame, sameBytes, wrongPixels } from './shared.mjs';
+import { checker, decodeIndexedPng, pictureAtFrame, sameBytes, wrongPixels } from './shared.mjs';
 import { serve } from '../../scripts/web-serve.mjs';
 
 const [native, pageFolder] = process.argv.slice(2);
@@ -16,16 +16,7 @@ if (!native || !pageFolder) {
   process.exit(2);
 }
 
-let passed = 0, failed = 0;
-function check(condition, what) {
-  if (condition) {
-    passed += 1;
-    console.log(`ok (firefox-esr): ${what}`);
-  } else {
-    failed += 1;
-    console.log(`FAILED (firefox-esr): ${what}`);
-  }
-}
+const { check, summary } = checker('firefox-esr');
 
 const work = mkdtempSync(join(tmpdir(), 'starfield-firefox-test-'));
 const nativeShot = join(work, 'native.png');
@@ -82,5 +73,4 @@ try {
   server.close();
   rmSync(work, { recursive: true, force: true });
 }
-console.log(`firefox-esr: ${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+summary();

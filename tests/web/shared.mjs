@@ -12,6 +12,51 @@ function crc32(bytes) {
   return (c ^ 0xFFFFFFFF) >>> 0;
 }
 
+// The image's bytes from its inflated rows, each undone by its PNG filter
+// (bytesPerPixel apart for the filters that look left).
+function unfilter(raw, width, height, bytesPerPixel) {
+  const stride = width * bytesPerPixel;
+  const out = new Uint8Array(height * stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let i = 0; i < stride; ++i) {
+      const v = raw[y * (stride + 1) + 1 + i];
+      const left = i >= bytesPerPixel ? out[y * stride + i - bytesPerPixel] : 0;
+      const up = y > 0 ? out[(y - 1) * stride + i] : 0;
+      const upLeft = i >= bytesPerPixel && y > 0 ? out[(y - 1) * stride + i - bytesPerPixel] : 0;
+      let predictor = 0;
+      if (filter === 1) predictor = left;
+      else if (filter === 2) predictor = up;
+      else if (filter === 3) predictor = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        predictor = a <= b && a <= c ? left : b <= c ? up : upLeft;
+      }
+      out[y * stride + i] = (v + predictor) & 0xFF;
+    }
+  }
+  return out;
+}
+
+// Counts checks and prints each; `summary()` prints the count and exits
+// with the status the checks give.
+export function checker(label = '') {
+  const prefix = label ? ` (${label})` : '';
+  let passed = 0, failed = 0;
+  return {
+    check(condition, what) {
+      if (condition) passed += 1;
+      else failed += 1;
+      console.log(`${condition ? 'ok' : 'FAILED'}${prefix}: ${what}`);
+    },
+    summary() {
+      console.log(`${label ? label + ': ' : ''}${passed} passed, ${failed} failed`);
+      process.exit(failed === 0 ? 0 : 1);
+    },
+  };
+}
+
 // An 8-bit indexed PNG as its palette (RGB triples) and its indices.
 export function decodeIndexedPng(bytes) {
   let offset = 8, width = 0, height = 0, palette = null;
@@ -30,27 +75,7 @@ export function decodeIndexedPng(bytes) {
     else if (type === 'IDAT') data.push(body);
     offset += 12 + length;
   }
-  const raw = inflateSync(Buffer.concat(data));
-  const indices = new Uint8Array(width * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (width + 1)];
-    for (let x = 0; x < width; ++x) {
-      const v = raw[y * (width + 1) + 1 + x];
-      const left = x > 0 ? indices[y * width + x - 1] : 0;
-      const up = y > 0 ? indices[(y - 1) * width + x] : 0;
-      const upLeft = x > 0 && y > 0 ? indices[(y - 1) * width + x - 1] : 0;
-      let predictor = 0;
-      if (filter === 1) predictor = left;
-      else if (filter === 2) predictor = up;
-      else if (filter === 3) predictor = (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - upLeft;
-        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
-        predictor = a <= b && a <= c ? left : b <= c ? up : upLeft;
-      }
-      indices[y * width + x] = (v + predictor) & 0xFF;
-    }
-  }
+  const indices = unfilter(inflateSync(Buffer.concat(data)), width, height, 1);
   return { width, height, palette, indices };
 }
 
@@ -70,28 +95,7 @@ export function decodeRgbPng(bytes) {
     } else if (type === 'IDAT') data.push(body);
     offset += 12 + length;
   }
-  const raw = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const out = new Uint8Array(height * stride);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    for (let i = 0; i < stride; ++i) {
-      const v = raw[y * (stride + 1) + 1 + i];
-      const left = i >= channels ? out[y * stride + i - channels] : 0;
-      const up = y > 0 ? out[(y - 1) * stride + i] : 0;
-      const upLeft = i >= channels && y > 0 ? out[(y - 1) * stride + i - channels] : 0;
-      let predictor = 0;
-      if (filter === 1) predictor = left;
-      else if (filter === 2) predictor = up;
-      else if (filter === 3) predictor = (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - upLeft;
-        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
-        predictor = a <= b && a <= c ? left : b <= c ? up : upLeft;
-      }
-      out[y * stride + i] = (v + predictor) & 0xFF;
-    }
-  }
+  const out = unfilter(inflateSync(Buffer.concat(data)), width, height, channels);
   return { width, height, pixel: (x, y) => out.subarray((y * width + x) * channels, (y * width + x) * channels + 3) };
 }
 
