@@ -20,6 +20,10 @@ std::string probeQueries(Dialect dialect, const Environment& environment) {
            kStatusRequest + kAnswerRequest;
 }
 
+std::string identityQueries() {
+    return std::string("\x1b[>c") + kAnswerRequest;
+}
+
 bool isStatusReport(std::string_view reply) {
     return reply == "\x1b[0n";
 }
@@ -40,6 +44,16 @@ void noteAnswer(std::string_view reply, Answers& answers) {
     if (reply.rfind("\x1bP1$r", 0) == 0 && (reply.find("2;1;2;3") != std::string_view::npos ||
                                             reply.find(":1:2:3") != std::string_view::npos))
         answers.directColour = true;
+    // Their secondary device attributes begin with their initial's code:
+    // 84 ("T") for tmux, 83 ("S") for screen.
+    if (reply.rfind("\x1b[>84;", 0) == 0 && reply.back() == 'c') answers.tmux = true;
+    if (reply.rfind("\x1b[>83;", 0) == 0 && reply.back() == 'c') answers.screen = true;
+}
+
+Environment withAnswers(Environment environment, const Answers& answers) {
+    environment.insideTmux = environment.insideTmux || answers.tmux;
+    environment.insideScreen = environment.insideScreen || answers.screen;
+    return environment;
 }
 
 Environment Environment::current() {
