@@ -3,6 +3,7 @@
 // terminal's ever left for the shell.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "host/terminal/vterm_pty.hpp"
@@ -101,6 +102,37 @@ TEST(Link, NoAnswerIsLeftForTheShellAfterTheEndOrWhileStopped) {
         EXPECT_EQ(leftForTheShell(t), 0) << "after the end";
         std::lock_guard<std::mutex> lock(t.lock());
         EXPECT_TRUE(t.shows("GOT[0]")) << "the shell read an answer while the program was stopped";
+    }
+}
+
+TEST(Link, AStopSignalLeavesNoAnswerForTheShellAndTheTerminalAsItWas) {
+    // At 10 KB/s a frame takes about a second to cross, its question at its
+    // end: there is nearly always an answer on its way when the signal comes.
+    // A second signal does not wait for the answers, but ends at once.
+    for (const int signals : {1, 1, 1, 2}) {
+        SCOPED_TRACE(std::to_string(signals) + " signal(s)");
+        VtermPty t(80, 25, 10000);
+        const termios before = t.modes();
+        const pid_t pid = t.spawn({STARFIELD_BINARY, "--display=terminal"}, {});
+        ASSERT_TRUE(t.waitFor([&] { return t.shows("Number of stars"); }, 30000));
+        t.type("1760\r");
+        const long start = t.framesDelivered();
+        ASSERT_TRUE(t.waitFor([&] { return t.framesDelivered() >= start + 3; }, 60000));
+        for (int n = 0; n < signals; ++n) kill(pid, SIGTERM);
+        EXPECT_EQ(VtermPty::waitForExit(pid, 30000), 128 + SIGTERM);
+        const int left = leftForTheShell(t);
+        EXPECT_GE(left, 0) << "the link never went idle";
+        if (signals == 1) {
+            EXPECT_EQ(left, 0);
+        }
+        const termios after = t.modes();
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+        std::lock_guard<std::mutex> lock(t.lock());
+        EXPECT_FALSE(t.altScreen());
+        EXPECT_TRUE(t.shows(kPrompt + "1760"));
     }
 }
 
