@@ -1,6 +1,7 @@
 #include "host/terminal/cell_grid.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 
@@ -75,20 +76,30 @@ namespace {
 // A colour as the terminal will show it at the depth in use: two colours
 // that come out the same need no change between them.
 std::uint32_t shade(Rgb c, ColourDepth depth) {
+    const std::uint32_t packed =
+        static_cast<std::uint32_t>(c.red) << 16 | static_cast<std::uint32_t>(c.green) << 8 | c.blue;
     switch (depth) {
         case ColourDepth::terminalDefault:
             return 0;
-        case ColourDepth::indexed256:
-            return static_cast<std::uint32_t>(nearest256(c));
+        case ColourDepth::indexed256: {
+            // A frame has few colours and asks for each many times.
+            struct Entry {
+                std::uint32_t packed = ~0u, index = 0;
+            };
+            thread_local std::array<Entry, 1024> cache;
+            Entry& e = cache[(packed ^ packed >> 10 ^ packed >> 20) & 1023];
+            if (e.packed != packed) e = {packed, static_cast<std::uint32_t>(nearest256(c))};
+            return e.index;
+        }
         case ColourDepth::direct:
             break;
     }
-    return static_cast<std::uint32_t>(c.red) << 16 | static_cast<std::uint32_t>(c.green) << 8 |
-           c.blue;
+    return packed;
 }
 
 // A blank shows only its background.
 bool looksTheSame(const Cell& a, const Cell& b, ColourDepth depth) {
+    if (a == b) return true;
     if (a.glyph != b.glyph || shade(a.background, depth) != shade(b.background, depth))
         return false;
     return a.glyph == U' ' || shade(a.foreground, depth) == shade(b.foreground, depth);
