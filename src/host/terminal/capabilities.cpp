@@ -13,11 +13,11 @@ std::string probeQueries(Dialect dialect, const Environment& environment) {
     const bool multiplexed = environment.insideTmux || environment.insideScreen;
     return (multiplexed ? std::string() : kittyGraphicsQuery()) +
            // A background colour set and read back: kept as given only where
-           // 24-bit colour is real.
-           "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
+           // 24-bit colour is real. screen has no such colour and shows the
+           // string's text.
+           (environment.insideScreen ? "" : "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m") +
            // kitty's keyboard protocol, for Ctrl+Break and unambiguous keys.
-           "\x1b[?u" +
-           kStatusRequest + kAnswerRequest;
+           "\x1b[?u" + kStatusRequest + kAnswerRequest;
 }
 
 std::string identityQueries() {

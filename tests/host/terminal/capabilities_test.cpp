@@ -57,8 +57,13 @@ TEST(Capabilities, TmuxAndScreenAreKnownByTheirOwnAnswers) {
                   multiplexed)
             << c.answer + 1;
     }
-    // The questions that find out ask nothing a multiplexer would show.
+    // The questions that find out ask nothing a multiplexer would show;
+    // screen shows the colour question's text.
     EXPECT_EQ(identityQueries().find("\x1b_"), std::string::npos);
+    Environment screen;
+    screen.insideScreen = true;
+    EXPECT_EQ(probeQueries(Dialect::xterm, screen).find("\x1bP$q"), std::string::npos);
+    EXPECT_NE(probeQueries(Dialect::xterm, Environment{}).find("\x1bP$q"), std::string::npos);
 }
 
 TEST(Capabilities, TheChoiceOfPictureAndColours) {
