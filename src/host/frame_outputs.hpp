@@ -15,7 +15,7 @@ namespace host {
 // When a stop signal (SIGINT, SIGTERM, SIGHUP) is held for the loop to act on.
 enum class StopHold {
     fromFirstFrame,  // a recording: from the first recorded frame on
-    always,          // a window: from the start, so the screen is given back first
+    always,          // a window or a terminal: from the start, so the screen is given back first
 };
 
 // Turns a stop signal that has arrived into a StopSignal thrown out of the

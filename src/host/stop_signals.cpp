@@ -1,5 +1,6 @@
 #include "host/stop_signals.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +21,10 @@ constexpr int kMaxSignal = 65;
 
 volatile std::sig_atomic_t gHolding = 0;
 volatile std::sig_atomic_t gArrived = 0;
+// Only the first stop signal is held: one after it means the way out is
+// taking too long for whoever sent it.
+volatile std::sig_atomic_t gHeldOne = 0;
+int gWake[2] = {-1, -1};
 bool gInstalled[kMaxSignal] = {};
 
 bool isStopSignal(int number) {
@@ -34,10 +39,7 @@ void actNow(int number) {
 
 void onEnding(int number, siginfo_t* info, void*) {
     if (isFileSizeLimit(number, info)) return;  // the write fails with EFBIG
-    if (isStopSignal(number) && gHolding && gArrived == 0) {
-        gArrived = number;
-        return;
-    }
+    if (holdStopSignal(number)) return;
     actNow(number);
 }
 
@@ -56,6 +58,7 @@ void install(int number) {
 }  // namespace
 
 void installStopSignals() {
+    if (gWake[0] < 0 && ::pipe2(gWake, O_NONBLOCK | O_CLOEXEC) != 0) gWake[0] = gWake[1] = -1;
     for (const int number : kStopSignals) install(number);
     for (const int number : kOtherEndings) install(number);
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) install(number);
@@ -63,6 +66,7 @@ void installStopSignals() {
 
 void removeStopSignals() {
     gHolding = 0;
+    gHeldOne = 0;
     for (int number = 0; number < kMaxSignal; ++number)
         if (gInstalled[number]) {
             std::signal(number, SIG_DFL);
@@ -78,9 +82,25 @@ void throwIfStopSignalArrived() {
     if (const int number = takeArrivedStopSignal(); number != 0) throw StopSignal{number};
 }
 
+bool holdStopSignal(int number) {
+    if (!isStopSignal(number) || !gHolding || gHeldOne) return false;
+    gHeldOne = 1;
+    gArrived = number;
+    if (gWake[1] >= 0) {
+        // Left unread: every wait from now on returns at once.
+        const ssize_t ignored = ::write(gWake[1], "x", 1);
+        (void)ignored;
+    }
+    return true;
+}
+
+int stopSignalWakeFd() {
+    return gWake[0];
+}
+
 int takeArrivedStopSignal() {
     // Cleared only when set: a handler never overwrites a signal already
-    // held (a second one acts at once), so none is lost in between.
+    // held (a later one acts at once), so none is lost in between.
     const int number = gArrived;
     if (number != 0) gArrived = 0;
     return number;

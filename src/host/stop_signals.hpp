@@ -16,8 +16,9 @@ struct StopSignal {
 // (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the real-time ones and
 // the rest, the faults apart): each removes the run's temporary files before the
 // signal ends it. SIGINT, SIGTERM and SIGHUP act at once until the first
-// recorded frame; from then on the first one is held for the launcher, and a
-// second one acts at once (a program stuck between frames still ends). The
+// recorded frame (or from the start on a screen that holds them); from then
+// on the first one is held for the launcher, and any later one acts at once
+// (a program stuck on its way out still ends). The
 // file-size limit's SIGXFSZ is not an ending: the write it stops fails with
 // EFBIG and is reported like any failed write. Signals ignored when the
 // program started stay ignored. Installed before the hosts, so that a host's
@@ -30,6 +31,15 @@ void holdStopSignalsForFrames();
 
 // Throws StopSignal when one has arrived.
 void throwIfStopSignalArrived();
+
+// For a screen's own handler: holds this signal for the launcher when it is
+// a stop signal and the first one while they are held, and wakes the waits.
+// False when it is to act at once. Safe in a signal handler.
+bool holdStopSignal(int number);
+
+// Readable from the moment a stop signal is held, so that a wait (a read of
+// standard input, a write to a full pipe) wakes for it; or -1.
+int stopSignalWakeFd();
 
 // The stop signal held and not yet acted on, or 0; taking it clears it.
 int takeArrivedStopSignal();

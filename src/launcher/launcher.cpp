@@ -115,11 +115,13 @@ int launchUnguarded(const std::vector<std::string>& args, char** environment) {
     host::FrameLoop loop(
         *open.screen,
         {options.frames, fps, headless ? host::FollowRefresh::no : options.rate.follow()}, clock);
-    // A window has no terminal of its own to give back in a signal handler:
-    // a stop signal ends its run through the launcher, at the next look at
-    // the keyboard, so the window closes and the terminal gets the last text.
-    std::optional<host::StopSignalGate> windowGate;
-    if (chosen->kind == ScreenKind::window) loop.attach(windowGate.emplace(host::StopHold::always));
+    // A stop signal ends a window's or a terminal's run through the
+    // launcher, at the next look at the keyboard: the window closes, the
+    // terminal takes in the answers still on their way before it is given
+    // back, and the terminal the program was started from gets the last text.
+    std::optional<host::StopSignalGate> screenGate;
+    if (chosen->kind != ScreenKind::headless)
+        loop.attach(screenGate.emplace(host::StopHold::always));
     host::FrameOutputs outputs;
     if (!options.screenshotPath.empty()) outputs.screenshotTo(options.screenshotPath);
     if (!options.recordPath.empty()) outputs.recordTo(options.recordPath, options.rate.perSecond);

@@ -13,11 +13,15 @@ std::string probeQueries(Dialect dialect, const Environment& environment) {
     const bool multiplexed = environment.insideTmux || environment.insideScreen;
     return (multiplexed ? std::string() : kittyGraphicsQuery()) +
            // A background colour set and read back: kept as given only where
-           // 24-bit colour is real.
-           "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"
+           // 24-bit colour is real. screen has no such colour and shows the
+           // string's text.
+           (environment.insideScreen ? "" : "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m") +
            // kitty's keyboard protocol, for Ctrl+Break and unambiguous keys.
-           "\x1b[?u" +
-           kStatusRequest + kAnswerRequest;
+           "\x1b[?u" + kStatusRequest + kAnswerRequest;
+}
+
+std::string identityQueries() {
+    return std::string("\x1b[>c") + kAnswerRequest;
 }
 
 bool isStatusReport(std::string_view reply) {
@@ -40,6 +44,16 @@ void noteAnswer(std::string_view reply, Answers& answers) {
     if (reply.rfind("\x1bP1$r", 0) == 0 && (reply.find("2;1;2;3") != std::string_view::npos ||
                                             reply.find(":1:2:3") != std::string_view::npos))
         answers.directColour = true;
+    // Their secondary device attributes begin with their initial's code:
+    // 84 ("T") for tmux, 83 ("S") for screen.
+    if (reply.rfind("\x1b[>84;", 0) == 0 && reply.back() == 'c') answers.tmux = true;
+    if (reply.rfind("\x1b[>83;", 0) == 0 && reply.back() == 'c') answers.screen = true;
+}
+
+Environment withAnswers(Environment environment, const Answers& answers) {
+    environment.insideTmux = environment.insideTmux || answers.tmux;
+    environment.insideScreen = environment.insideScreen || answers.screen;
+    return environment;
 }
 
 Environment Environment::current() {

@@ -25,6 +25,9 @@ struct Answers {
     bool answersRequests = false;
     // It answered the status report, which tells when an answer was lost.
     bool statusReports = false;
+    // Its secondary device attributes are tmux's or screen's.
+    bool tmux = false;
+    bool screen = false;
 };
 
 // The questions, device attributes last: every terminal answers that one,
@@ -43,8 +46,13 @@ struct Environment {
     static Environment current();
 };
 
+// Asked first where the environment does not tell: whether a multiplexer
+// answers (secondary device attributes), then the usual last question.
+std::string identityQueries();
 std::string probeQueries(Dialect dialect, const Environment& environment);
 void noteAnswer(std::string_view reply, Answers& answers);
+// The environment with what the answers said about a multiplexer.
+Environment withAnswers(Environment environment, const Answers& answers);
 
 struct Capabilities {
     PictureMethod method = PictureMethod::cellsForSize;

@@ -1,6 +1,7 @@
 #include "host/terminal/cell_grid.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 
@@ -72,6 +73,38 @@ int nearest256(Rgb c) {
 
 namespace {
 
+// A colour as the terminal will show it at the depth in use: two colours
+// that come out the same need no change between them.
+std::uint32_t shade(Rgb c, ColourDepth depth) {
+    const std::uint32_t packed =
+        static_cast<std::uint32_t>(c.red) << 16 | static_cast<std::uint32_t>(c.green) << 8 | c.blue;
+    switch (depth) {
+        case ColourDepth::terminalDefault:
+            return 0;
+        case ColourDepth::indexed256: {
+            // A frame has few colours and asks for each many times.
+            struct Entry {
+                std::uint32_t packed = ~0u, index = 0;
+            };
+            thread_local std::array<Entry, 1024> cache;
+            Entry& e = cache[(packed ^ packed >> 10 ^ packed >> 20) & 1023];
+            if (e.packed != packed) e = {packed, static_cast<std::uint32_t>(nearest256(c))};
+            return e.index;
+        }
+        case ColourDepth::direct:
+            break;
+    }
+    return packed;
+}
+
+// A blank shows only its background.
+bool looksTheSame(const Cell& a, const Cell& b, ColourDepth depth) {
+    if (a == b) return true;
+    if (a.glyph != b.glyph || shade(a.background, depth) != shade(b.background, depth))
+        return false;
+    return a.glyph == U' ' || shade(a.foreground, depth) == shade(b.foreground, depth);
+}
+
 // Writes cells one after another, keeping track of where the cursor is and
 // which colours are set, so that each cell costs only what it changes.
 class CellWriter {
@@ -99,8 +132,8 @@ class CellWriter {
     // A cell that shows the same when written again with the colours as
     // they stand: one byte instead of a move over it.
     bool rewritable(const Cell& cell) const {
-        if (cell.glyph != U' ' || !haveBackground_ || cell.background != background_) return false;
-        return true;
+        return cell.glyph == U' ' && haveBackground_ &&
+               shade(cell.background, depth_) == background_;
     }
     std::size_t index(int row, int column) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(grid_.columns) +
@@ -172,17 +205,19 @@ class CellWriter {
     void setColours(const Cell& cell) {
         // A blank shows only its background, so its foreground is left as
         // it stands.
+        const std::uint32_t foreground = shade(cell.foreground, depth_);
+        const std::uint32_t background = shade(cell.background, depth_);
         const bool needForeground =
-            cell.glyph != U' ' && (!haveForeground_ || cell.foreground != foreground_);
-        const bool needBackground = !haveBackground_ || cell.background != background_;
+            cell.glyph != U' ' && (!haveForeground_ || foreground != foreground_);
+        const bool needBackground = !haveBackground_ || background != background_;
         if (!needForeground && !needBackground) return;
         out_ += "\x1b[";
         if (needForeground) appendColour(out_, Plane::foreground, cell.foreground, depth_);
         if (needForeground && needBackground) out_ += ';';
         if (needBackground) appendColour(out_, Plane::background, cell.background, depth_);
         out_ += 'm';
-        if (needForeground) foreground_ = cell.foreground, haveForeground_ = true;
-        background_ = cell.background;
+        if (needForeground) foreground_ = foreground, haveForeground_ = true;
+        background_ = background;
         haveBackground_ = true;
     }
 
@@ -192,19 +227,53 @@ class CellWriter {
     std::vector<char>* pending_;
     int row_ = -1, column_ = -1;
     bool haveForeground_ = false, haveBackground_ = false;
-    Rgb foreground_, background_;
+    std::uint32_t foreground_ = 0, background_ = 0;
 };
 
 // The colours a cell needs set: a blank's foreground does not matter. The
 // blanks come first, so the cells written after them may be blanked in
 // passing.
-std::uint64_t colourKey(const Cell& c) {
-    auto pack = [](Rgb x) {
-        return static_cast<std::uint64_t>(x.red) << 16 | static_cast<std::uint64_t>(x.green) << 8 |
-               x.blue;
-    };
-    const std::uint64_t foreground = c.glyph == U' ' ? 0 : pack(c.foreground) + 1;
-    return foreground << 24 | pack(c.background);
+std::uint64_t colourKey(const Cell& c, ColourDepth depth) {
+    const std::uint64_t foreground = c.glyph == U' ' ? 0 : shade(c.foreground, depth) + 1;
+    return foreground << 24 | shade(c.background, depth);
+}
+
+// How far along its row a blank looks for a drawn cell to go with.
+constexpr int kBlankReach = 4;
+
+// The keys the changed cells are written by. A blank shows whatever
+// foreground is set, so it goes with a drawn cell close by on its row (a
+// star's old cell beside its new one) and costs a byte or two there instead
+// of a move of its own.
+std::vector<std::uint64_t> groupKeys(const CellGrid& wanted,
+                                     const std::vector<std::size_t>& changed,
+                                     const std::vector<char>& pending, ColourDepth depth) {
+    const auto columns = static_cast<std::size_t>(wanted.columns);
+    std::vector<std::uint64_t> keys(changed.size());
+    for (std::size_t k = 0; k < changed.size(); ++k) {
+        const std::size_t i = changed[k];
+        const Cell& cell = wanted.cells[i];
+        keys[k] = colourKey(cell, depth);
+        if (cell.glyph != U' ') continue;
+        const std::size_t column = i % columns;
+        const std::uint32_t background = shade(cell.background, depth);
+        for (std::size_t d = 1; d <= kBlankReach; ++d) {
+            const auto drawnWith = [&](std::size_t j) {
+                const Cell& other = wanted.cells[j];
+                return pending[j] && other.glyph != U' ' &&
+                       shade(other.background, depth) == background;
+            };
+            if (column >= d && drawnWith(i - d)) {
+                keys[k] = colourKey(wanted.cells[i - d], depth);
+                break;
+            }
+            if (column + d < columns && drawnWith(i + d)) {
+                keys[k] = colourKey(wanted.cells[i + d], depth);
+                break;
+            }
+        }
+    }
+    return keys;
 }
 
 }  // namespace
@@ -213,7 +282,7 @@ void appendChanges(const CellGrid* shown, const CellGrid& wanted, ColourDepth de
                    std::string& out) {
     std::vector<std::size_t> changed;
     for (std::size_t i = 0; i < wanted.cells.size(); ++i)
-        if (!shown || shown->cells[i] != wanted.cells[i]) changed.push_back(i);
+        if (!shown || !looksTheSame(shown->cells[i], wanted.cells[i], depth)) changed.push_back(i);
     if (changed.empty()) return;
     const auto columns = static_cast<std::size_t>(wanted.columns);
 
@@ -225,16 +294,19 @@ void appendChanges(const CellGrid* shown, const CellGrid& wanted, ColourDepth de
     for (const std::size_t i : changed)
         reading.write(static_cast<int>(i / columns), static_cast<int>(i % columns));
 
-    std::vector<std::size_t> byColour = changed;
-    std::stable_sort(byColour.begin(), byColour.end(), [&](std::size_t a, std::size_t b) {
-        return colourKey(wanted.cells[a]) < colourKey(wanted.cells[b]);
-    });
-    std::string grouped;
     std::vector<char> pending(wanted.cells.size(), 0);
     for (const std::size_t i : changed) pending[i] = 1;
+    const std::vector<std::uint64_t> keys = groupKeys(wanted, changed, pending, depth);
+    std::vector<std::size_t> order(changed.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::string grouped;
     CellWriter colours(wanted, depth, grouped, &pending);
-    for (const std::size_t i : byColour)
+    for (const std::size_t k : order) {
+        const std::size_t i = changed[k];
         if (pending[i]) colours.write(static_cast<int>(i / columns), static_cast<int>(i % columns));
+    }
 
     // Reading order unless the other saves a good part: terminals that
     // draw as the bytes come (without synchronized updates) then still

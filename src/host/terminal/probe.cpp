@@ -20,18 +20,19 @@ constexpr int kProbeMilliseconds = 500;
 // host's.
 constexpr std::size_t kProbeReadBytes = 1024;
 
-}  // namespace
-
-ProbeResult probeTerminal(const TerminalDevice& device, Dialect dialect,
-                          const Environment& environment, TerminalGraphics choice) {
-    ProbeResult result{{}, {}, KeyDecoder(dialect), Clock::now(), 0, std::nullopt};
-    Answers answers;
-    const std::string queries = probeQueries(dialect, environment);
+// Asks the questions and waits for the device attributes' answer, the last
+// of them; the answers go to `answers`, keys to the result. False when the
+// terminal did not answer within the wait.
+bool askAndWait(const TerminalDevice& device, const std::string& queries, ProbeResult& result,
+                Answers& answers) {
+    bool answered = false;
+    result.askedAt = Clock::now();
     result.askedBytes = queries.size();
+    result.answeredAt.reset();
     writeWithin(device.fd(), queries, kProbeMilliseconds);
     const auto deadline = Clock::now() + std::chrono::milliseconds(kProbeMilliseconds);
     std::vector<TerminalInput> items;
-    while (!answers.deviceAttributes) {
+    while (!answered) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) break;
@@ -45,13 +46,36 @@ ProbeResult probeTerminal(const TerminalDevice& device, Dialect dialect,
         for (const TerminalInput& item : items) {
             if (item.kind == TerminalInput::Kind::reply) {
                 noteAnswer(item.reply, answers);
-                if (answers.deviceAttributes && !result.answeredAt)
+                if (isAnswerToRequest(item.reply) && !answered) {
+                    answered = true;
                     result.answeredAt = Clock::now();
+                }
             } else if (item.kind == TerminalInput::Kind::key)
                 result.earlyKeys.push_back(item.key);
         }
     }
-    result.capabilities = decideCapabilities(answers, environment, choice);
+    return answered;
+}
+
+}  // namespace
+
+ProbeResult probeTerminal(const TerminalDevice& device, Dialect dialect,
+                          const Environment& environment, TerminalGraphics choice) {
+    ProbeResult result{{}, {}, KeyDecoder(dialect), Clock::now(), 0, std::nullopt};
+    Answers answers;
+    // A multiplexer's variables and TERM need not reach us (ssh from inside
+    // one, or TERM set by hand), but its own answer tells, and must be in
+    // before anything it would take for the pane's title goes out. A
+    // terminal that does not answer in time is not asked the rest: its
+    // answers would come too late to count.
+    const bool known =
+        dialect == Dialect::linuxConsole || environment.insideTmux || environment.insideScreen;
+    if (!known && !askAndWait(device, identityQueries(), result, answers)) {
+        result.capabilities = decideCapabilities(answers, environment, choice);
+        return result;
+    }
+    askAndWait(device, probeQueries(dialect, withAnswers(environment, answers)), result, answers);
+    result.capabilities = decideCapabilities(answers, withAnswers(environment, answers), choice);
     return result;
 }
 

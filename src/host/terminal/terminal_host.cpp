@@ -224,6 +224,9 @@ void TerminalHost::drainAnswers(std::vector<pc::KeyPress>* keys) {
     int statusRequests = 0;
     std::vector<TerminalInput> items;
     while (!pacer_.settled() && !hungUp_ && !givenBack()) {
+        // A note left meanwhile (a stop signal held) waits for after this;
+        // its wake must not keep the wait below from waiting.
+        drainSignalWake();
         const auto now = Clock::now();
         if (pacer_.overdue(now)) {
             if (!capabilities_.statusReports || ++statusRequests > kLastStatusRequests) break;
@@ -267,6 +270,19 @@ void TerminalHost::pump(pc::Pc& pc) {
     }
 }
 
+namespace {
+
+// The text the last mode change left behind.
+std::string leftTextScreen(const pc::Vga& vga) {
+    pc::Vga left;
+    left.columns = vga.leftColumns;
+    left.rows = static_cast<int>(vga.leftText.size()) / left.columns;
+    left.text = vga.leftText;
+    return finalScreenText(left);
+}
+
+}  // namespace
+
 void TerminalHost::publishTextScreen(const pc::Pc& pc) {
     // What a signal's handler repeats: the text as the program last left
     // it, whether or not the terminal had been shown it yet (keys typed in
@@ -277,11 +293,7 @@ void TerminalHost::publishTextScreen(const pc::Pc& pc) {
         text = finalScreenText(pc.vga);
     } else if (pc.vga.textScreensLeft != textScreensSeen_ && pc.vga.leftColumns > 0) {
         textScreensSeen_ = pc.vga.textScreensLeft;
-        pc::Vga left;
-        left.columns = pc.vga.leftColumns;
-        left.rows = static_cast<int>(pc.vga.leftText.size()) / left.columns;
-        left.text = pc.vga.leftText;
-        text = finalScreenText(left);
+        text = leftTextScreen(pc.vga);
     } else {
         return;
     }
@@ -435,7 +447,10 @@ std::optional<Error> TerminalHost::displayLoss() const {
 }
 
 std::string TerminalHost::lastTextScreen(const pc::Vga& vga) const {
-    return lastTextScreenGiven() ? std::string() : RunEnd::lastTextScreen(vga);
+    if (lastTextScreenGiven()) return {};
+    // Ended during the animation (a stop signal): the text it started from.
+    if (!vga.isTextMode() && vga.leftColumns > 0) return leftTextScreen(vga);
+    return RunEnd::lastTextScreen(vga);
 }
 
 Result<std::unique_ptr<TerminalHost>> openTerminalAt(const std::string& path,

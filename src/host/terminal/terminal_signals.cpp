@@ -74,6 +74,14 @@ void writeAllNow(int fd, const char* bytes, std::size_t length) {
 
 void onEnding(int sig) {
     const int savedErrno = errno;
+    // Held for the launcher, the run ends the usual way: the answers still
+    // on the link come in before the terminal is given back, where they
+    // would be the shell's input.
+    if (holdStopSignal(sig)) {
+        wake();
+        errno = savedErrno;
+        return;
+    }
     const int fd = gFd;
     restoreTerminalNow();
     if (fd >= 0) {

@@ -8,8 +8,10 @@
 namespace host::terminal {
 
 // The process-wide part of owning the terminal: whatever ends or stops the
-// process gives the terminal back first. Every signal whose default is to end
-// the process (the real-time ones included) restores it from the handler
+// process gives the terminal back first. A stop signal held for the launcher
+// (host::holdStopSignal) only wakes the host, which ends the run the usual
+// way; every other signal whose default is to end the process (the
+// real-time ones included, a second stop signal too) restores it from the handler
 // (only async-signal-safe calls) and then takes its default action, the
 // faults as well; an uncaught exception does the same on its way to abort; SIGTSTP restores it and
 // stops; SIGCONT and SIGWINCH only leave a note for the host, which takes the terminal again and

@@ -37,6 +37,35 @@ TEST(Capabilities, TmuxAndScreenAreKnownByTermAlsoWhereTheirVariablesDoNotReach)
     EXPECT_FALSE(Environment::current().insideTmux || Environment::current().insideScreen);
 }
 
+TEST(Capabilities, TmuxAndScreenAreKnownByTheirOwnAnswers) {
+    // The secondary device attributes as tmux 3.3a and screen 4.9 answer
+    // them, beside a terminal's.
+    struct Case {
+        const char* answer;
+        bool tmux, screen;
+    };
+    for (const Case& c :
+         {Case{"\x1b[>84;0;0c", true, false}, Case{"\x1b[>83;40900;0c", false, true},
+          Case{"\x1b[>41;390;0c", false, false}}) {
+        Answers a;
+        noteAnswer(c.answer, a);
+        EXPECT_EQ(a.tmux, c.tmux) << c.answer + 1;
+        EXPECT_EQ(a.screen, c.screen) << c.answer + 1;
+        const bool multiplexed = c.tmux || c.screen;
+        EXPECT_EQ(probeQueries(Dialect::xterm, withAnswers(Environment{}, a)).find("\x1b_G") ==
+                      std::string::npos,
+                  multiplexed)
+            << c.answer + 1;
+    }
+    // The questions that find out ask nothing a multiplexer would show;
+    // screen shows the colour question's text.
+    EXPECT_EQ(identityQueries().find("\x1b_"), std::string::npos);
+    Environment screen;
+    screen.insideScreen = true;
+    EXPECT_EQ(probeQueries(Dialect::xterm, screen).find("\x1bP$q"), std::string::npos);
+    EXPECT_NE(probeQueries(Dialect::xterm, Environment{}).find("\x1bP$q"), std::string::npos);
+}
+
 TEST(Capabilities, TheChoiceOfPictureAndColours) {
     struct Case {
         TerminalGraphics choice;

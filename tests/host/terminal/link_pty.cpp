@@ -3,6 +3,7 @@
 // terminal's ever left for the shell.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "host/terminal/vterm_pty.hpp"
@@ -101,6 +102,64 @@ TEST(Link, NoAnswerIsLeftForTheShellAfterTheEndOrWhileStopped) {
         EXPECT_EQ(leftForTheShell(t), 0) << "after the end";
         std::lock_guard<std::mutex> lock(t.lock());
         EXPECT_TRUE(t.shows("GOT[0]")) << "the shell read an answer while the program was stopped";
+    }
+}
+
+// Whether the process has the signal waiting to be delivered.
+bool signalPending(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+            if (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) return true;
+    return false;
+}
+
+TEST(Link, AStopSignalLeavesNoAnswerForTheShellAndTheTerminalAsItWas) {
+    // At 10 KB/s a frame takes about a second to cross, its question at its
+    // end: there is nearly always an answer on its way when the signal comes.
+    // A second signal does not wait for the answers but ends at once; a
+    // terminal that stops answering is waited for only so long.
+    struct Case {
+        const char* what;
+        int signals;
+        bool answersStop;
+    };
+    for (const Case c :
+         {Case{"one signal", 1, false}, Case{"one signal", 1, false}, Case{"one signal", 1, false},
+          Case{"two signals", 2, false}, Case{"no more answers", 1, true}}) {
+        SCOPED_TRACE(c.what);
+        VtermPty t(80, 25, 10000);
+        const termios before = t.modes();
+        const pid_t pid = t.spawn({STARFIELD_BINARY, "--display=terminal"}, {});
+        ASSERT_TRUE(t.waitFor([&] { return t.shows("Number of stars"); }, 30000));
+        t.type("1760\r");
+        const long start = t.framesDelivered();
+        ASSERT_TRUE(t.waitFor([&] { return t.framesDelivered() >= start + 3; }, 60000));
+        if (c.answersStop) t.loseEveryAnswer();
+        const auto signalled = Clock::now();
+        for (int n = 0; n < c.signals; ++n) {
+            // A signal sent while the same one is still pending would be
+            // the same signal.
+            ASSERT_TRUE(t.waitFor([&] { return !signalPending(pid, SIGTERM); }, 30000));
+            kill(pid, SIGTERM);
+        }
+        EXPECT_EQ(VtermPty::waitForExit(pid, 30000), 128 + SIGTERM);
+        std::cout << "[ measured ] " << c.what << ": ended " << secondsSince(signalled)
+                  << " s after the signal\n";
+        const int left = leftForTheShell(t);
+        EXPECT_GE(left, 0) << "the link never went idle";
+        if (c.signals == 1) {
+            EXPECT_EQ(left, 0);
+        }
+        const termios after = t.modes();
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+        std::lock_guard<std::mutex> lock(t.lock());
+        EXPECT_FALSE(t.altScreen());
+        EXPECT_TRUE(t.shows(kPrompt + "1760"));
     }
 }
 

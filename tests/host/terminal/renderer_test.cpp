@@ -55,6 +55,38 @@ TEST(Renderer, OnlyChangedCellsAreSentWithTheMovesAndColoursTheyNeed) {
     EXPECT_EQ(out, "\x1b[1;1H\x1b[38;5;231;48;5;16m\u2580");
 }
 
+TEST(Renderer, AStarsOldCellIsBlankedOnTheWayToItsNewOne) {
+    // Eight stars in two greys, each one cell further right: a move and a
+    // blank beside every star, a colour for each grey; not a move for each
+    // blank and each star.
+    CellGrid shown(40, 8);
+    for (Cell& c : shown.cells) c = Cell{U' ', kBlack, kBlack};
+    CellGrid wanted = shown;
+    for (int star = 0; star < 8; ++star) {
+        const Rgb grey = star % 2 ? kWhite : kGrey;
+        const int column = 3 + 4 * star;
+        shown.at(star, column) = Cell{U'\u2801', grey, kBlack};
+        wanted.at(star, column + 1) = Cell{U'\u2801', grey, kBlack};
+    }
+    std::string out;
+    appendChanges(&shown, wanted, ColourDepth::direct, out);
+    // Moves are counted as runs: line feeds and a column make one.
+    int moves = 0, colours = 0;
+    bool moving = false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        std::size_t end = i;
+        if (out[i] == '\x1b') end = out.find_first_of("HGCDABm", i);
+        const bool move =
+            out[end] != 'm' && (end > i || out[i] == '\n' || out[i] == '\r' || out[i] == '\b');
+        if (out[end] == 'm') ++colours;
+        if (move && !moving) ++moves;
+        moving = move;
+        i = end;
+    }
+    EXPECT_EQ(moves, 8) << out;
+    EXPECT_EQ(colours, 1 + 2) << out;  // the background, then each grey
+}
+
 TEST(Renderer, ThePictureTakesTheLargest4To3BoxCentred) {
     struct Case {
         int columns, rows;

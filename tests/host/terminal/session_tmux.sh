@@ -47,15 +47,20 @@ tm kill-server
 
 # As over SSH from inside tmux: TMUX does not reach the program, only TERM
 # (tmux's own): the pane's title is still left alone.
-start_pane "bash --norc --noprofile -c 'env -u TMUX -u STY $bin --display=terminal; echo ENDED; exec sleep 60'"
-wait_for 'shows "Number of stars"' || fail "TMUX unset: no prompt"
-title=$(pane '#{pane_title}')
-tm send-keys -t t 100 Enter
-wait_for shows_picture || fail "TMUX unset: no picture"
-tm send-keys -t t x
-wait_for 'shows ENDED' || fail "TMUX unset: the program did not end"
-[ "$(pane '#{pane_title}')" = "$title" ] || fail "TMUX unset: the pane's title became '$(pane '#{pane_title}')'"
-tm kill-server
+# And with TERM not telling either (set by hand, or passed on from the
+# terminal outside): tmux's own answers do.
+for term in '' xterm-256color; do
+  what="TMUX unset${term:+, TERM=$term}"
+  start_pane "bash --norc --noprofile -c 'env -u TMUX -u STY ${term:+TERM=$term} $bin --display=terminal; echo ENDED; exec sleep 60'"
+  wait_for 'shows "Number of stars"' || fail "$what: no prompt"
+  title=$(pane '#{host}')  # a new pane's, as the start's questions may have changed it
+  tm send-keys -t t 100 Enter
+  wait_for shows_picture || fail "$what: no picture"
+  tm send-keys -t t x
+  wait_for 'shows ENDED' || fail "$what: the program did not end"
+  [ "$(pane '#{pane_title}')" = "$title" ] || fail "$what: the pane's title became '$(pane '#{pane_title}')'"
+  tm kill-server
+done
 
 # auto with a graphical session whose display cannot be reached: one line
 # on standard error says why, then the terminal is the display.

@@ -81,4 +81,22 @@ TEST(StartAndSignal, AStopSignalRepeatsTheLastScreenWithTheKeysTypedInOneBurst) 
     }
 }
 
+TEST(StartAndSignal, AStopSignalEndsARunWaitingForInputThatNeverComes) {
+    // Standard input a pipe nobody writes to: the prompt's read waits on it.
+    VtermPty t(100, 30);
+    const pid_t pid =
+        t.spawn({"/bin/bash", "-c",
+                 std::string("exec ") + STARFIELD_BINARY + " --display=terminal < <(sleep 600)"},
+                {});
+    // Nothing is shown while the read waits; the terminal is taken by then.
+    ASSERT_TRUE(t.waitFor([&] { return (t.modes().c_lflag & ICANON) == 0; }, 30000));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(VtermPty::waitForExit(pid, 30000), 128 + SIGTERM);
+    ASSERT_TRUE(t.waitFor([&] { return t.linkIdle(); }, 60000));
+    t.settle();
+    std::lock_guard<std::mutex> lock(t.lock());
+    EXPECT_FALSE(t.altScreen());
+    EXPECT_TRUE(t.modes().c_lflag & ICANON);
+}
+
 }  // namespace

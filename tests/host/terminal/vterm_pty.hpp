@@ -235,6 +235,8 @@ class VtermPty {
     // The terminal's n-th answer to a device-attributes request (from 1)
     // is lost on its way back.
     void loseAnswer(int n) { loseAnswer_ = n; }
+    // From now on the terminal answers nothing at all.
+    void loseEveryAnswer() { loseEvery_ = true; }
     long answersLost() const { return answersLost_; }
     // Bytes waiting to be read by whoever reads the terminal next: with the
     // program ended or stopped, what a shell would read as typed text.
@@ -266,6 +268,7 @@ class VtermPty {
         // The terminal's answers to the program's questions.
         auto* self = static_cast<VtermPty*>(user);
         std::string_view answer(bytes, length);
+        if (self->loseEvery_) return;
         if (answer.size() >= 4 && answer.rfind("\x1b[?", 0) == 0 && answer.back() == 'c' &&
             ++self->deviceAnswers_ == self->loseAnswer_) {
             ++self->answersLost_;
@@ -434,6 +437,7 @@ class VtermPty {
     std::atomic<long> mostQueued_{0};
     std::atomic<int> deviceAnswers_{0};
     std::atomic<int> loseAnswer_{0};
+    std::atomic<bool> loseEvery_{false};
     std::atomic<long> answersLost_{0};
     std::thread reader_;
     std::thread link_;
