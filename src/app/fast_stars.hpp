@@ -224,19 +224,21 @@ inline Integer starColour(Integer directionX, Integer directionY, Real depth) {
 // Many stars at once, in the order of the arrays, with kLeftToExtended or
 // kColourLeftToExtended where the extended arithmetic must answer. Vector code where
 // the processor has it. The projection gives both axes at once, sharing
-// the depth's rounding.
-void projectStars(const Integer* directionX, const Integer* directionY, const Real* depth,
+// the depth's rounding. Each answers whether it gave every value, so that
+// the caller can skip looking for the ones it left.
+bool projectStars(const Integer* directionX, const Integer* directionY, const Real* depth,
                   int count, Integer* pixelX, Integer* pixelY);
-void starColours(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
+bool starColours(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
                  Integer* colour);
 
-// For a batch: whether every star has an erase pixel (none is
-// kLeftToExtended) and a depth that advanced() takes; every depth advanced
-// as advanced() advances it (for depths it takes); whether a pixel lies past
-// an edge, where the frame respawns its star.
-bool allAdvance(const Integer* pixelX, const Integer* pixelY, const Real* depth, int count);
-void advanceAll(Real* depth, int count);
-bool anyPastEdge(const Integer* pixelX, const Integer* pixelY, int count);
+// For a batch: how many stars from its start have an erase pixel (none is
+// kLeftToExtended) and a depth that advanced() takes; those depths advanced
+// as advanced() advances them, and past[k] nonzero for those whose erase
+// pixel lies past an edge, where the frame respawns the star. past needs
+// room for count rounded up to a multiple of 8 (the frame reads it a word
+// at a time).
+int advanceBatch(const Integer* pixelX, const Integer* pixelY, Real* depth, int count,
+                 std::uint8_t* past);
 
 // Whether each of count stars has the direction and depth given beside it
 // (depths compared as numbers: a NaN matches nothing).

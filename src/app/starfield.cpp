@@ -1,7 +1,10 @@
 #include "app/starfield.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "app/fast_stars.hpp"
 
@@ -218,7 +221,30 @@ void drawStar(Runtime& rt, StarTable& stars, Integer i,
 struct Batch {
     static constexpr int kSize = 64;
     Integer oldX[kSize], oldY[kSize], newX[kSize], newY[kSize], colour[kSize];
+    std::uint8_t past[kSize];
 };
+
+// The respawns of the first n stars of the batch from star first, whose
+// erase pixels lie past an edge where past is nonzero: found a word of eight
+// stars at a time, as few stars of a frame leave the picture.
+template <typename Ext>
+void respawnPast(Runtime& rt, StarTable& stars, int first, const std::uint8_t* past, int n,
+                 const Integer* oldX, const Integer* oldY) {
+    for (int w = 0; w < n; w += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, past + w, sizeof word);
+        if (n - w < 8) word &= (std::uint64_t{1} << (8 * (n - w))) - 1;
+        while (word != 0) {
+            const int k = w + std::countr_zero(word) / 8;
+            word &= ~(std::uint64_t{0xFF} << (8 * (k - w)));
+            const auto index = static_cast<Integer>(first + k);
+            if (oldX[k] < 0) fastRespawn<Ext>(rt, stars, index);
+            if (oldX[k] > 320) fastRespawn<Ext>(rt, stars, index);
+            if (oldY[k] < 0) fastRespawn<Ext>(rt, stars, index);
+            if (oldY[k] > 200) fastRespawn<Ext>(rt, stars, index);
+        }
+    }
+}
 
 // Room for a pixel per star, none of them kept yet.
 void makeRoomToKeep(DrawnPixels& drawn, std::size_t count) {
@@ -275,26 +301,10 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
         // extended frame.
         int n = 0;
         if constexpr (fast::kVectorUnit) {
-            n = size;
-            if (!fast::allAdvance(oldX, oldY, depth + first, size)) {
-                n = 0;
-                Real advanced = 0;
-                while (oldX[n] != fast::kLeftToExtended && oldY[n] != fast::kLeftToExtended &&
-                       fast::advanced(depth[first + n], advanced))
-                    ++n;
-            }
             // Each star's respawns touch only that star, so the advances may
             // all come first; the respawns then draw in star order.
-            fast::advanceAll(depth + first, n);
-            if (fast::anyPastEdge(oldX, oldY, n)) {
-                for (int k = 0; k < n; ++k) {
-                    const auto index = static_cast<Integer>(first + k);
-                    if (oldX[k] < 0) fastRespawn<Ext>(rt, stars, index);
-                    if (oldX[k] > 320) fastRespawn<Ext>(rt, stars, index);
-                    if (oldY[k] < 0) fastRespawn<Ext>(rt, stars, index);
-                    if (oldY[k] > 200) fastRespawn<Ext>(rt, stars, index);
-                }
-            }
+            n = fast::advanceBatch(oldX, oldY, depth + first, size, b.past);
+            respawnPast<Ext>(rt, stars, first, b.past, n, oldX, oldY);
         } else {
             // Without a vector unit, one pass.
             for (; n < size; ++n) {
@@ -311,30 +321,38 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
                 if (oldY[n] > 200) fastRespawn<Ext>(rt, stars, index);
             }
         }
-        fast::projectStars(directionX + first, directionY + first, depth + first, n, b.newX,
-                           b.newY);
-        fast::starColours(directionX + first, directionY + first, depth + first, n, b.colour);
+        const bool projected = fast::projectStars(directionX + first, directionY + first,
+                                                  depth + first, n, b.newX, b.newY);
+        const bool coloured =
+            fast::starColours(directionX + first, directionY + first, depth + first, n, b.colour);
         // Read before the plots, whose stores the compiler must otherwise
         // assume to change everything.
         const runtime::display::FramePlotter picture = plotter;
-        for (int k = 0; k < n; ++k) {
-            const int i = first + k;
-            const Integer erasedX = oldX[k], erasedY = oldY[k];
-            Integer x = b.newX[k], y = b.newY[k], colour = b.colour[k];
-            picture.plot(erasedX, erasedY, 0);
-            // The extended arithmetic gives these where the fast path cannot
-            // vouch for them. It could only raise an error for positions
-            // that no frame reaches; one would come after this star's erase
-            // like the extended frame's, with only the later stars of the
-            // batch (unseen after the error) already advanced.
-            if (x == fast::kLeftToExtended || y == fast::kLeftToExtended) {
-                const Pixel now = project<Ext>(directionX[i], directionY[i], depth[i]);
-                x = b.newX[k] = now.x;
-                y = b.newY[k] = now.y;
+        if (projected && coloured) {
+            for (int k = 0; k < n; ++k) {
+                picture.plot(oldX[k], oldY[k], 0);
+                picture.plot(b.newX[k], b.newY[k], b.colour[k]);
             }
-            if (colour == fast::kColourLeftToExtended)
-                colour = starColour<Ext>(directionX[i], directionY[i], depth[i]);
-            picture.plot(x, y, colour);
+        } else {
+            for (int k = 0; k < n; ++k) {
+                const int i = first + k;
+                Integer x = b.newX[k], y = b.newY[k], colour = b.colour[k];
+                picture.plot(oldX[k], oldY[k], 0);
+                // The extended arithmetic gives these where the fast path
+                // cannot vouch for them. It could only raise an error for
+                // positions that no frame reaches; one would come after this
+                // star's erase like the extended frame's, with only the later
+                // stars of the batch (unseen after the error) already
+                // advanced.
+                if (x == fast::kLeftToExtended || y == fast::kLeftToExtended) {
+                    const Pixel now = project<Ext>(directionX[i], directionY[i], depth[i]);
+                    x = b.newX[k] = now.x;
+                    y = b.newY[k] = now.y;
+                }
+                if (colour == fast::kColourLeftToExtended)
+                    colour = starColour<Ext>(directionX[i], directionY[i], depth[i]);
+                picture.plot(x, y, colour);
+            }
         }
         // Kept once the batch is drawn: an error on the way leaves each kept
         // pixel with the inputs it came from.
