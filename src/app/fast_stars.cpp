@@ -7,7 +7,7 @@ namespace app::fast {
 // Built for the wider vector units too where the processor has them (the
 // results are the same bits: the same operations, rounded alike).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define STARFIELD_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define STARFIELD_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define STARFIELD_VECTOR_CLONES
 #endif

@@ -142,55 +142,67 @@ inline Integer projectAxis(Integer direction, Integer centre, Real depth) {
 }
 
 // The whole number nearest to the square root of a whole number n below
-// 2^24, in float, where every whole number up to 2^24 + 2^12 that is even
-// above 2^24 is exact. The root of a whole number is never a half (it is
-// whole or irrational, and (m + 1/2)^2 is not whole), so that number is the
-// m with m^2 - m < n <= m^2 + m (or 0 for 0). The float root is rounded once, to within
-// 2^-13 of the root below 2^12: its nearest whole number is m or one beside
-// it, and two exact tests on it put it right.
+// 2^24, in float. The root of a whole number is never a half (it is whole
+// or irrational, and (m + 1/2)^2 is not whole). The float root s is rounded
+// correctly, and rounding keeps order and leaves floats alone; every m + 1/2
+// below 2^12 is a float, so s lies on the same side of each as the root, or
+// on it. So s's nearest whole number is the root's unless s is a half, and
+// then the root lies above s exactly when n > (s - 1/2)(s + 1/2), a product
+// of whole numbers below 2^13 that is even, and so exact below 2^25.
 inline float nearestRoot(float n) {
     constexpr float kShifter = 0x1.8p23f;
-    const float m = (std::sqrt(n) + kShifter) - kShifter;
-    const float square = m * m;
-    const bool above = (square - m >= n) & (m > 0);  // 0 is the root of 0 alone
-    const bool below = square + m < n;
-    return above ? m - 1 : below ? m + 1 : m;
+    const float s = std::sqrt(n);
+    const float m = (s + kShifter) - kShifter;
+    const float below = s - 0.5f;
+    const float onHalf = n > below * (below + 1) ? below + 1 : below;
+    return std::fabs(s - m) == 0.5f ? onHalf : m;
+}
+
+// The whole number nearest to the square root of a whole number n below
+// 2^22, in float, with nothing to put right: the float root s, below 2^11,
+// is within 2^-14 of the root, and the root lies farther than that from
+// every half (n is at least 1/4 from (k + 1/2)^2, so the root at least
+// 1/4 / (2^11 + k + 1/2) > 2^-14 from k + 1/2), so s rounds as the root does.
+inline float nearestSmallRoot(float n) {
+    constexpr float kShifter = 0x1.8p23f;
+    return (std::sqrt(n) + kShifter) - kShifter;
 }
 
 // The star colour, or kColourLeftToExtended, in float with whole numbers
 // only. The horizontal distance h divided by 5 is never a half and lies at
 // least 1/10 away from one, so the float product with 0.2 (within 2^-8 of
-// it) has the same nearest whole number d. For a whole depth the radicands
-// are whole numbers, exact in float below 2^24 when d and the vertical
-// distance are at most 2^12 (a sum that reaches 2^24 stays there rounded);
-// the extended arithmetic's root of one is rounded to 64 bits, far inside
-// the 1 / (8 sqrt(n) + 4) that separates it from every half, so it rounds
-// to the whole number nearest the exact root, as nearestRoot does. A depth
-// that is not whole or beyond 2^20, a negative radicand (error 5 in the
-// extended arithmetic) and anything beyond those bounds (never in the
-// frame, whose roots stay below 3000) are left.
+// it) has the same nearest whole number d. Taken for h up to 10237 (d at
+// most 2047), a vertical distance v up to 3547 and a whole depth z from 0:
+// the first radicand d^2 + 200 - z is then a whole number below 2^22, its
+// root e at most 2048, and e^2 + v^2 a whole number below 2^24, all exact in
+// float. (Every float from 2^23 is whole; 200 - z may round there, but the
+// radicand stays below 0.) The extended arithmetic's root of a radicand is
+// rounded to 64 bits, far inside the 1 / (8 sqrt(n) + 4) that separates it
+// from every half, so it rounds to the whole number nearest the exact root,
+// as nearestSmallRoot and nearestRoot do. A depth that is not whole or below
+// 0, a negative radicand (error 5 in the extended arithmetic) and
+// directions farther out (never in the frame, whose directions stay within
+// 4060 and 2400 of the centre) are left.
 inline Integer starColourInFloat(Integer directionX, Integer directionY, Real depth) {
     constexpr float kShifter = 0x1.8p23f;
-    const bool whole = (((depth + kShifter) - kShifter) == depth) & (std::fabs(depth) <= 0x1p20f);
+    const bool whole = (((depth + kShifter) - kShifter) == depth) & (depth >= 0);
     const float z = whole ? depth : 0.0f;
-    const auto horizontal = static_cast<float>(std::abs(directionX - 160));
-    const float d = (horizontal * 0.2f + kShifter) - kShifter;
+    const int h = std::abs(directionX - 160);
+    const int v = std::abs(directionY - 100);
+    const float d = (static_cast<float>(h) * 0.2f + kShifter) - kShifter;
     const float first = d * d + (200 - z);
-    const bool firstOk = (d <= 0x1p12f) & (first >= 0) & (first < 0x1p24f);
-    const float e = nearestRoot(firstOk ? first : 0.0f);
-    const auto vertical = static_cast<float>(std::abs(directionY - 100));
-    const float second = e * e + vertical * vertical;
-    const bool secondOk = (vertical <= 0x1p12f) & (second < 0x1p24f);
-    const float r = nearestRoot(secondOk ? second : 0.0f);
-    const bool ok = whole & firstOk & secondOk;
+    const bool firstOk = first >= 0;
+    const float e = nearestSmallRoot(firstOk ? first : 0.0f);
+    const auto vertical = static_cast<float>(v);
+    const float r = nearestRoot(e * e + vertical * vertical);
+    const bool ok = whole & firstOk & (h <= 10237) & (v <= 3547);
     return static_cast<Integer>(static_cast<int>(ok ? r + 30 : kColourLeftToExtended));
 }
 
 // The same in integers, with float roots only, for processors without a
 // vector unit. (h + 2) / 5 is the nearest whole number of h / 5, never a
-// half; the radicands are those above, in int (no overflow: d is at most
-// 6586, e at most 4096), and each root is nearestRoot's, its two tests in
-// integers.
+// half; the radicands are those above, in int, and each root is
+// nearestSmallRoot's or nearestRoot's, the latter's two tests in integers.
 inline int nearestRoot(int n) {
     constexpr float kShifter = 0x1.8p23f;
     const int m = static_cast<int>((std::sqrt(static_cast<float>(n)) + kShifter) - kShifter);
@@ -201,17 +213,17 @@ inline int nearestRoot(int n) {
 }
 inline Integer starColourInIntegers(Integer directionX, Integer directionY, Real depth) {
     constexpr float kShifter = 0x1.8p23f;
-    const float size = std::fabs(depth);
-    const bool whole = (((depth + kShifter) - kShifter) == depth) & (size <= 0x1p20f);
+    const bool whole =
+        (((depth + kShifter) - kShifter) == depth) & (depth >= 0) & (depth <= 0x1p24f);
     const int z = static_cast<int>(whole ? depth : 0.0f);
-    const int d = (std::abs(directionX - 160) + 2) / 5;
+    const int h = std::abs(directionX - 160);
+    const int v = std::abs(directionY - 100);
+    const int d = (h + 2) / 5;
     const int first = d * d + (200 - z);
-    const bool firstOk = (first >= 0) & (first < 0x1000000);
-    const int e = nearestRoot(firstOk ? first : 0);
-    const int vertical = std::abs(directionY - 100);
-    const int second = e * e + vertical * vertical;
-    const int r = nearestRoot(second < 0x1000000 ? second : 0);
-    const bool ok = whole & firstOk & (second < 0x1000000);
+    const bool firstOk = first >= 0;
+    const auto e = static_cast<int>(nearestSmallRoot(static_cast<float>(firstOk ? first : 0)));
+    const int r = nearestRoot(e * e + v * v);
+    const bool ok = whole & firstOk & (h <= 10237) & (v <= 3547);
     return static_cast<Integer>(ok ? r + 30 : kColourLeftToExtended);
 }
 
