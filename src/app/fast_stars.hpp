@@ -233,6 +233,10 @@ inline Integer starColour(Integer directionX, Integer directionY, Real depth) {
     return starColourInIntegers(directionX, directionY, depth);
 }
 
+// The frame computes its stars in batches of this many (the last one
+// shorter), so that the arithmetic becomes vector code.
+inline constexpr int kBatch = 64;
+
 // Many stars at once, in the order of the arrays, with kLeftToExtended or
 // kColourLeftToExtended where the extended arithmetic must answer. Vector code where
 // the processor has it. The projection gives both axes at once, sharing

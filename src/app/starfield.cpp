@@ -44,6 +44,14 @@ Integer extendedDirection(Real r, Real scale, Real offset) {
     return roundToInt(load<Ext>(r) * load<Ext>(scale) + load<Ext>(offset));
 }
 
+// The same, kept out of the fast path's spawns, which never need it: inlined
+// there, the coprocessor's loads of its constants would be made on every
+// spawn.
+template <typename Ext>
+[[gnu::noinline, gnu::cold]] Integer extendedDirectionApart(Real r, Real scale, Real offset) {
+    return extendedDirection<Ext>(r, scale, offset);
+}
+
 }  // namespace
 
 template <typename Ext>
@@ -160,7 +168,7 @@ void fastRespawn(Runtime& rt, StarTable& stars, Integer i) {
     spawnWith(rt, stars, i, [](Real r, Real scale, Real offset) {
         Integer direction = 0;
         if (fast::spawnDirection(r, scale, offset, direction)) return direction;
-        return extendedDirection<Ext>(r, scale, offset);
+        return extendedDirectionApart<Ext>(r, scale, offset);
     });
 }
 
@@ -219,7 +227,7 @@ void drawStar(Runtime& rt, StarTable& stars, Integer i,
 // that it becomes vector code, with the plots still made star by star in
 // the frame's order (a later star's erase can hit an earlier star's pixel).
 struct Batch {
-    static constexpr int kSize = 64;
+    static constexpr int kSize = fast::kBatch;
     Integer oldX[kSize], oldY[kSize], newX[kSize], newY[kSize], colour[kSize];
     std::uint8_t past[kSize];
 };
