@@ -21,6 +21,26 @@ template <typename Loops>
     return count == kBatch ? loops(std::integral_constant<int, kBatch>{}) : loops(count);
 }
 
+// The double computation for the pixels that the float one left (in
+// vector code, the least pixel tells whether there are any: none lies below
+// kLeftToExtended); whether every pixel is given.
+template <typename Count>
+[[gnu::always_inline]] inline bool settleLeftPixels(const Integer* directionX,
+                                                    const Integer* directionY, const Real* depth,
+                                                    Count n, Integer* pixelX, Integer* pixelY,
+                                                    Integer lowest) {
+    if (lowest != kLeftToExtended) return true;
+    bool all = true;
+    for (int i = 0; i < n; ++i) {
+        if (pixelX[i] == kLeftToExtended)
+            pixelX[i] = projectAxisInDouble(directionX[i], 160, depth[i]);
+        if (pixelY[i] == kLeftToExtended)
+            pixelY[i] = projectAxisInDouble(directionY[i], 100, depth[i]);
+        all &= (pixelX[i] != kLeftToExtended) & (pixelY[i] != kLeftToExtended);
+    }
+    return all;
+}
+
 STARFIELD_VECTOR_CLONES
 bool projectStars(const Integer* __restrict directionX, const Integer* __restrict directionY,
                   const Real* __restrict depth, int count, Integer* __restrict pixelX,
@@ -37,39 +57,49 @@ bool projectStars(const Integer* __restrict directionX, const Integer* __restric
                 return left == 0;
             }
             // The float computation for all in vector code, then the double one
-            // for the few it is unsure of: most batches have none. No pixel lies
-            // below kLeftToExtended, so the least one tells (in a loop of its
-            // own, which the compiler keeps a plain reduction).
+            // for the few it is unsure of: most batches have none. (The least
+            // pixel is found in a loop of its own, which the compiler keeps a
+            // plain reduction.)
             for (int i = 0; i < n; ++i) {
                 pixelX[i] = projectAxisInFloat(directionX[i], 160, depth[i]);
                 pixelY[i] = projectAxisInFloat(directionY[i], 100, depth[i]);
             }
             Integer lowest = 0;
             for (int i = 0; i < n; ++i) lowest = std::min(lowest, std::min(pixelX[i], pixelY[i]));
-            if (lowest != kLeftToExtended) return true;
-            bool all = true;
-            for (int i = 0; i < n; ++i) {
-                if (pixelX[i] == kLeftToExtended)
-                    pixelX[i] = projectAxisInDouble(directionX[i], 160, depth[i]);
-                if (pixelY[i] == kLeftToExtended)
-                    pixelY[i] = projectAxisInDouble(directionY[i], 100, depth[i]);
-                all &= (pixelX[i] != kLeftToExtended) & (pixelY[i] != kLeftToExtended);
-            }
-            return all;
+            return settleLeftPixels(directionX, directionY, depth, n, pixelX, pixelY, lowest);
         });
 }
 
 STARFIELD_VECTOR_CLONES
-bool starColours(const Integer* __restrict directionX, const Integer* __restrict directionY,
-                 const Real* __restrict depth, int count, Integer* __restrict colour) {
+bool drawnStars(const Integer* __restrict directionX, const Integer* __restrict directionY,
+                const Real* __restrict depth, int count, Integer* __restrict pixelX,
+                Integer* __restrict pixelY, Integer* __restrict colour) {
+    if constexpr (!kVectorUnit) {
+        const bool projected = projectStars(directionX, directionY, depth, count, pixelX, pixelY);
+        bool coloured = true;
+        for (int i = 0; i < count; ++i) {
+            colour[i] = starColour(directionX[i], directionY[i], depth[i]);
+            coloured &= colour[i] != kColourLeftToExtended;
+        }
+        return projected & coloured;
+    }
     return withCount(
         count, [&](auto n) __attribute__((always_inline)) {
-            for (int i = 0; i < n; ++i)
+            // In one loop, so that the independent work of the two keeps the
+            // vector unit busy through each other's waits.
+            for (int i = 0; i < n; ++i) {
+                pixelX[i] = projectAxisInFloat(directionX[i], 160, depth[i]);
+                pixelY[i] = projectAxisInFloat(directionY[i], 100, depth[i]);
                 colour[i] = starColour(directionX[i], directionY[i], depth[i]);
+            }
             // No colour lies below kColourLeftToExtended either.
-            Integer lowest = 1;
-            for (int i = 0; i < n; ++i) lowest = std::min(lowest, colour[i]);
-            return lowest != kColourLeftToExtended;
+            Integer lowest = 0, lowestColour = 1;
+            for (int i = 0; i < n; ++i) {
+                lowest = std::min(lowest, std::min(pixelX[i], pixelY[i]));
+                lowestColour = std::min(lowestColour, colour[i]);
+            }
+            return settleLeftPixels(directionX, directionY, depth, n, pixelX, pixelY, lowest) &
+                   (lowestColour != kColourLeftToExtended);
         });
 }
 

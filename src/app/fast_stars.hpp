@@ -117,20 +117,23 @@ inline Integer projectAxisInDouble(Integer direction, Integer centre, Real depth
 // and the three roundings after it put the position p within
 // (|p| + 160) 2^-22 of the exact centre + Zi^2 * u / 203; the extended
 // arithmetic's sx, stored as a Real, lies within |p| 2^-24 of that too.
-// So where no half lies within (|p| + 161) 2^-20 of p, no half lies between
-// p and sx, and both round to the same pixel.
+// So where the nearest half lies farther than (|p| + 160) 2^-20 from p, no
+// half lies between p and sx, and both round to the same pixel w. The test
+// asks for a little more: offset + |w| 2^-20 below 1/2 - 161.5 2^-20, where
+// |w| is at least |p| - 1/2 and the sum's rounding is below 2^-25. Every
+// test is one of floats, so that the vector code needs no narrower masks.
 inline Integer projectAxisInFloat(Integer direction, Integer centre, Real depth) {
     constexpr float kShifter = 0x1.8p23f;  // rounds a float below 2^22 to a whole one
     const float zi = (depth + kShifter) - kShifter;
-    const float spread = static_cast<float>(direction - centre) / 200.0f;
+    const auto along = static_cast<float>(direction);
+    const float spread = (along - static_cast<float>(centre)) / 200.0f;
     const float position = static_cast<float>(centre) + zi * zi * spread * (1.0f / 203);
     const float whole = (position + kShifter) - kShifter;
-    const float margin = (std::fabs(position) + 161) * 0x1p-20f;
-    const float offset = std::fabs(position - whole);
     const float size = std::fabs(whole);
-    const bool ok = (direction >= -kProjectionDirectionLimit) &
-                    (direction <= kProjectionDirectionLimit) & (zi >= 0) &
-                    (zi <= kProjectionDepthLimit) & (offset < 0.5f - margin) & (size <= 32767);
+    const float offset = std::fabs(position - whole);
+    const bool ok = (std::fabs(along) <= kProjectionDirectionLimit) & (zi >= 0) &
+                    (zi <= kProjectionDepthLimit) &
+                    (offset + size * 0x1p-20f < 0.5f - 161.5f * 0x1p-20f) & (size <= 32767);
     return static_cast<Integer>(static_cast<int>(ok ? whole : kLeftToExtended));
 }
 
@@ -244,8 +247,9 @@ inline constexpr int kBatch = 64;
 // the caller can skip looking for the ones it left.
 bool projectStars(const Integer* directionX, const Integer* directionY, const Real* depth,
                   int count, Integer* pixelX, Integer* pixelY);
-bool starColours(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
-                 Integer* colour);
+// The pixels and the colours at once.
+bool drawnStars(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
+                Integer* pixelX, Integer* pixelY, Integer* colour);
 
 // For a batch: how many stars from its start have an erase pixel (none is
 // kLeftToExtended) and a depth that advanced() takes; those depths advanced

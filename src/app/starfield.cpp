@@ -254,6 +254,15 @@ void respawnPast(Runtime& rt, StarTable& stars, int first, const std::uint8_t* p
     }
 }
 
+// n values copied, a full batch's in a few moves in place of a call.
+template <typename T>
+void keepRun(const T* from, int n, T* to) {
+    if (n == fast::kBatch)
+        std::copy_n(from, fast::kBatch, to);
+    else
+        std::copy_n(from, n, to);
+}
+
 // Room for a pixel per star, none of them kept yet.
 void makeRoomToKeep(DrawnPixels& drawn, std::size_t count) {
     if (drawn.x.size() >= count) return;
@@ -329,14 +338,12 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
                 if (oldY[n] > 200) fastRespawn<Ext>(rt, stars, index);
             }
         }
-        const bool projected = fast::projectStars(directionX + first, directionY + first,
-                                                  depth + first, n, b.newX, b.newY);
-        const bool coloured =
-            fast::starColours(directionX + first, directionY + first, depth + first, n, b.colour);
+        const bool given = fast::drawnStars(directionX + first, directionY + first, depth + first,
+                                            n, b.newX, b.newY, b.colour);
         // Read before the plots, whose stores the compiler must otherwise
         // assume to change everything.
         const runtime::display::FramePlotter picture = plotter;
-        if (projected && coloured) {
+        if (given) {
             for (int k = 0; k < n; ++k) {
                 picture.plot(oldX[k], oldY[k], 0);
                 picture.plot(b.newX[k], b.newY[k], b.colour[k]);
@@ -364,11 +371,11 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
         }
         // Kept once the batch is drawn: an error on the way leaves each kept
         // pixel with the inputs it came from.
-        std::copy_n(directionX + first, n, drawn.directionX.data() + first);
-        std::copy_n(directionY + first, n, drawn.directionY.data() + first);
-        std::copy_n(depth + first, n, drawn.depth.data() + first);
-        std::copy_n(b.newX, n, drawn.x.data() + first);
-        std::copy_n(b.newY, n, drawn.y.data() + first);
+        keepRun(directionX + first, n, drawn.directionX.data() + first);
+        keepRun(directionY + first, n, drawn.directionY.data() + first);
+        keepRun(depth + first, n, drawn.depth.data() + first);
+        keepRun(b.newX, n, drawn.x.data() + first);
+        keepRun(b.newY, n, drawn.y.data() + first);
         first += n;
         if (n < size) drawStar<Ext>(rt, stars, static_cast<Integer>(first++), plotter);
     }
