@@ -112,11 +112,12 @@ inline Integer projectAxisInDouble(Integer direction, Integer centre, Real depth
 }
 
 // The same axis in float, for most stars: kLeftToExtended where it cannot
-// be sure, and then the double computation above answers. The spread is the
-// same Real (a float quotient is rounded once, to nearest), Zi^2 is exact,
-// and the three roundings after it put the position p within
-// (|p| + 160) 2^-22 of the exact centre + Zi^2 * u / 203; the extended
-// arithmetic's sx, stored as a Real, lies within |p| 2^-24 of that too.
+// be sure, and then the double computation above answers. The spread, a
+// product with 1/200 rounded, lies within 2^-22 of the stored Real u (both
+// lie within 2^-23 of the quotient), Zi^2 is exact, and with the three
+// roundings after it the position p lies within (|p| + 160) 2^-21 of the
+// exact centre + Zi^2 * u / 203; the extended arithmetic's sx, stored as a
+// Real, lies within |p| 2^-24 of that.
 // So where the nearest half lies farther than (|p| + 160) 2^-20 from p, no
 // half lies between p and sx, and both round to the same pixel w. The test
 // asks for a little more: offset + |w| 2^-20 below 1/2 - 161.5 2^-20, where
@@ -126,7 +127,7 @@ inline Integer projectAxisInFloat(Integer direction, Integer centre, Real depth)
     constexpr float kShifter = 0x1.8p23f;  // rounds a float below 2^22 to a whole one
     const float zi = (depth + kShifter) - kShifter;
     const auto along = static_cast<float>(direction);
-    const float spread = (along - static_cast<float>(centre)) / 200.0f;
+    const float spread = (along - static_cast<float>(centre)) * (1.0f / 200);
     const float position = static_cast<float>(centre) + zi * zi * spread * (1.0f / 203);
     const float whole = (position + kShifter) - kShifter;
     const float size = std::fabs(whole);

@@ -254,13 +254,14 @@ void respawnPast(Runtime& rt, StarTable& stars, int first, const std::uint8_t* p
     }
 }
 
-// n values copied, a full batch's in a few moves in place of a call.
+// n values copied (into other storage), a full batch's in a few moves in
+// place of a call.
 template <typename T>
 void keepRun(const T* from, int n, T* to) {
     if (n == fast::kBatch)
-        std::copy_n(from, fast::kBatch, to);
+        std::memcpy(to, from, sizeof(T) * fast::kBatch);
     else
-        std::copy_n(from, n, to);
+        std::memcpy(to, from, sizeof(T) * static_cast<std::size_t>(n));
 }
 
 // Room for a pixel per star, none of them kept yet.
