@@ -113,8 +113,9 @@ inline Integer projectAxisInDouble(Integer direction, Integer centre, Real depth
 
 // The same axis in float, for most stars: kLeftToExtended where it cannot
 // be sure, and then the double computation above answers. The spread, a
-// product with 1/200 rounded, lies within 2^-22 of the stored Real u (both
-// lie within 2^-23 of the quotient), Zi^2 is exact, and with the three
+// product with 1/200 rounded, differs from the stored Real u by less than
+// 2^-22 of it (u is the quotient rounded once, the product twice), Zi^2 is
+// exact, and with the three
 // roundings after it the position p lies within (|p| + 160) 2^-21 of the
 // exact centre + Zi^2 * u / 203; the extended arithmetic's sx, stored as a
 // Real, lies within |p| 2^-24 of that.
