@@ -115,10 +115,9 @@ inline Integer projectAxisInDouble(Integer direction, Integer centre, Real depth
 // be sure, and then the double computation above answers. The spread, a
 // product with 1/200 rounded, differs from the stored Real u by less than
 // 2^-22 of it (u is the quotient rounded once, the product twice), Zi^2 is
-// exact, and with the three
-// roundings after it the position p lies within (|p| + 160) 2^-21 of the
-// exact centre + Zi^2 * u / 203; the extended arithmetic's sx, stored as a
-// Real, lies within |p| 2^-24 of that.
+// exact, and with the three roundings after it the position p lies within
+// (|p| + 160) 2^-21 of the exact centre + Zi^2 * u / 203; the extended
+// arithmetic's sx, stored as a Real, lies within |p| 2^-24 of that.
 // So where the nearest half lies farther than (|p| + 160) 2^-20 from p, no
 // half lies between p and sx, and both round to the same pixel w. The test
 // asks for a little more: offset + |w| 2^-20 below 1/2 - 161.5 2^-20, where
