@@ -139,7 +139,7 @@ bool sameInputs(const Integer* __restrict directionX, const Integer* __restrict 
             for (int i = 0; i < n; ++i)
                 differ |= (directionX[i] ^ keptX[i]) | (directionY[i] ^ keptY[i]);
             int unequal = 0;
-            for (int i = 0; i < n; ++i) unequal += depth[i] == keptDepth[i] ? 0 : 1;
+            for (int i = 0; i < n; ++i) unequal += sameDepth(depth[i], keptDepth[i]) ? 0 : 1;
             return differ == 0 && unequal == 0;
         });
 }

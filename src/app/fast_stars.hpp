@@ -13,6 +13,7 @@
 // runs every input of its domain against the extended arithmetic. The other
 // proofs are short and stand beside their functions.
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -58,9 +59,31 @@ inline double nearestEven(double x) {
     return (x + kShifter) - kShifter;
 }
 
+// Whether a depth has the same bits as the one kept for it and is no NaN, in
+// integers (a NaN's pattern without its sign lies above the infinity's).
+inline bool sameDepth(Real depth, Real kept) {
+    const auto bits = std::bit_cast<std::uint32_t>(depth);
+    return (bits == std::bit_cast<std::uint32_t>(kept)) & ((bits & 0x7FFFFFFF) <= 0x7F800000);
+}
+
 // The domain of the projection's fast path, swept whole by the tests.
 inline constexpr int kProjectionDirectionLimit = 4096;  // |direction| at most this
 inline constexpr int kProjectionDepthLimit = 640;       // rounded depth 0 up to this
+
+// The depth's nearest whole number (ties to even) where that is 0 to
+// kProjectionDepthLimit, and -1 elsewhere, with no floating-point
+// comparison (which costs most where there is no vector unit). The float
+// sum rounds any depth below 2^22 to a whole number; the bit patterns of
+// the floats from +0 up to the limit are the numbers up to its pattern, and
+// no other float's is (a negative one, -0 included, has the sign bit, and a
+// NaN lies above the infinities).
+inline int wholeDepth(Real depth) {
+    constexpr float kShifter = 0x1.8p23f;
+    const float zi = (depth + kShifter) - kShifter;
+    constexpr auto kLimit = static_cast<float>(kProjectionDepthLimit);
+    const bool taken = std::bit_cast<std::uint32_t>(zi) <= std::bit_cast<std::uint32_t>(kLimit);
+    return static_cast<int>(taken ? zi : -1.0f);
+}
 
 // What the batches give where the fast path leaves a star to the extended
 // arithmetic: values that no answer can take. A pixel is at most 32767 from
@@ -86,29 +109,32 @@ inline constexpr Integer kColourLeftToExtended = 0;
 // extended arithmetic, except exact halves (common), which are recognised
 // exactly and go to the even pixel as the extended arithmetic sends them.
 inline Integer projectAxisInDouble(Integer direction, Integer centre, Real depth) {
-    const double zi = nearestEven(depth);
-    const int offCentre = direction - centre;
-    const double spread = static_cast<float>(offCentre * (1.0 / 200));
-    const double product = zi * zi * spread;
+    const int zi = wholeDepth(depth);
+    const double spread = static_cast<float>(direction - centre) / 200.0f;
+    const double product = static_cast<double>(zi * zi) * spread;
     const double position = centre + product * (1.0 / 203);
     const double whole = nearestEven(position);
     const double offset = std::fabs(position - whole);
-    bool certain = offset < 0.5 - (std::fabs(position) + 1) * 0x1p-22;
-    double result = whole;
+    // |position| is below 2^19 for any Integer direction and a depth taken.
+    int pixel = static_cast<int>(whole);
+    // offset < 1/2 - (|pixel| + 2) 2^-22, which asks a little more than
+    // 1/2 - (|position| + 1) 2^-22, compared in integers (a whole number is
+    // below the truncated offset 2^31 exactly when it is below that).
+    bool certain = static_cast<int>(offset * 0x1p31) < (1 << 30) - (std::abs(pixel) + 2) * (1 << 9);
     // Near a half, only an exact one is certain. Its distance from the
-    // centre is a multiple of 1/2 below 2^16, so 203 times it is exact, and
+    // centre is a multiple of 1/2 below 2^19, so 203 times it is exact, and
     // so is the comparison.
     if (kBranchlessProjection || !certain) {
         const double half = whole + (position < whole ? -0.5 : 0.5);
         const bool exactHalf = (half - centre) * 203 == product;
-        result = certain ? whole : nearestEven(half);
+        pixel = certain ? pixel : static_cast<int>(nearestEven(half));
         certain = certain | exactHalf;
     }
     // Bitwise, so that nothing more branches.
     const bool ok = (direction >= -kProjectionDirectionLimit) &
-                    (direction <= kProjectionDirectionLimit) & (zi >= 0) &
-                    (zi <= kProjectionDepthLimit) & certain & (std::fabs(result) <= 32767);
-    return static_cast<Integer>(static_cast<int>(ok ? result : kLeftToExtended));
+                    (direction <= kProjectionDirectionLimit) & (zi >= 0) & certain &
+                    (std::abs(pixel) <= 32767);
+    return static_cast<Integer>(ok ? pixel : kLeftToExtended);
 }
 
 // The same axis in float, for most stars: kLeftToExtended where it cannot
@@ -217,8 +243,11 @@ inline int nearestRoot(int n) {
 }
 inline Integer starColourInIntegers(Integer directionX, Integer directionY, Real depth) {
     constexpr float kShifter = 0x1.8p23f;
-    const bool whole =
-        (((depth + kShifter) - kShifter) == depth) & (depth >= 0) & (depth <= 0x1p24f);
+    // Whole from +0 to 2^24, told by the bit patterns as in wholeDepth
+    // (with no floating-point comparison).
+    const auto bits = std::bit_cast<std::uint32_t>(depth);
+    const bool whole = (std::bit_cast<std::uint32_t>((depth + kShifter) - kShifter) == bits) &
+                       (bits <= std::bit_cast<std::uint32_t>(0x1p24f));
     const int z = static_cast<int>(whole ? depth : 0.0f);
     const int h = std::abs(directionX - 160);
     const int v = std::abs(directionY - 100);
@@ -261,8 +290,8 @@ bool drawnStars(const Integer* directionX, const Integer* directionY, const Real
 int advanceBatch(const Integer* pixelX, const Integer* pixelY, Real* depth, int count,
                  std::uint8_t* past);
 
-// Whether each of count stars has the direction and depth given beside it
-// (depths compared as numbers: a NaN matches nothing).
+// Whether each of count stars has the direction and depth given beside it,
+// bit for bit, the depth not a NaN (which stands for none kept).
 bool sameInputs(const Integer* directionX, const Integer* directionY, const Real* depth,
                 const Integer* keptX, const Integer* keptY, const Real* keptDepth, int count);
 

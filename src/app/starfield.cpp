@@ -183,7 +183,7 @@ bool keptPixel(StarTable& stars, int i, Pixel& pixel) {
     const auto index = static_cast<Integer>(i);
     if (drawn.directionX[static_cast<std::size_t>(i)] != stars.directionX[index] ||
         drawn.directionY[static_cast<std::size_t>(i)] != stars.directionY[index] ||
-        !(drawn.depth[static_cast<std::size_t>(i)] == stars.depth[index]))
+        !fast::sameDepth(stars.depth[index], drawn.depth[static_cast<std::size_t>(i)]))
         return false;
     pixel = {drawn.x[static_cast<std::size_t>(i)], drawn.y[static_cast<std::size_t>(i)]};
     return true;
@@ -282,11 +282,10 @@ void makeRoomToKeep(DrawnPixels& drawn, std::size_t count) {
 // depth (a respawn comes before the draw). So the frame keeps each drawn
 // pixel with the direction and depth it came from, and erases there when the
 // star still has them; the comparison lets a table changed from outside only
-// cost the projection. Equal depths are the same Real, or the two zeros,
-// which round to the same Integer, all the projection takes of the depth; a
-// NaN equals nothing. The pixel was returned by the computation the extended
-// frame makes, which depends on its inputs alone: the extended erase would
-// give it again and raise nothing.
+// cost the projection. The depths are compared bit for bit, and a NaN
+// (which stands for none kept) matches nothing. The pixel was returned by
+// the computation the extended frame makes, which depends on its inputs
+// alone: the extended erase would give it again and raise nothing.
 template <typename Ext>
 void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
     const runtime::display::FramePlotter plotter = rt.framePlotter();
