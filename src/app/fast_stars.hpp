@@ -246,8 +246,8 @@ inline Integer starColourInIntegers(Integer directionX, Integer directionY, Real
     // Whole from +0 to 2^24, told by the bit patterns as in wholeDepth
     // (with no floating-point comparison).
     const auto bits = std::bit_cast<std::uint32_t>(depth);
-    const bool whole = (std::bit_cast<std::uint32_t>((depth + kShifter) - kShifter) == bits) &
-                       (bits <= std::bit_cast<std::uint32_t>(0x1p24f));
+    const auto rounded = std::bit_cast<std::uint32_t>((depth + kShifter) - kShifter);
+    const bool whole = (rounded == bits) & (bits <= std::bit_cast<std::uint32_t>(0x1p24f));
     const int z = static_cast<int>(whole ? depth : 0.0f);
     const int h = std::abs(directionX - 160);
     const int v = std::abs(directionY - 100);
