@@ -85,13 +85,14 @@ bool drawnStars(const Integer* __restrict directionX, const Integer* __restrict 
     }
     return withCount(
         count, [&](auto n) __attribute__((always_inline)) {
-            // In one loop, so that the independent work of the two keeps the
-            // vector unit busy through each other's waits.
+            // In two loops: one of both would hold more values than the
+            // page's vector registers do.
             for (int i = 0; i < n; ++i) {
                 pixelX[i] = projectAxisInFloat(directionX[i], 160, depth[i]);
                 pixelY[i] = projectAxisInFloat(directionY[i], 100, depth[i]);
-                colour[i] = starColour(directionX[i], directionY[i], depth[i]);
             }
+            for (int i = 0; i < n; ++i)
+                colour[i] = starColour(directionX[i], directionY[i], depth[i]);
             // No colour lies below kColourLeftToExtended either.
             Integer lowest = 0, lowestColour = 1;
             for (int i = 0; i < n; ++i) {
