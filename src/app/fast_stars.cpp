@@ -104,24 +104,6 @@ bool drawnStars(const Integer* __restrict directionX, const Integer* __restrict 
         });
 }
 
-// The first n stars of a batch whose pixels and depths advanceBatch takes,
-// with their depths advanced, where left says whether any of the batch is
-// not taken.
-template <typename Count>
-[[gnu::always_inline]] inline int advanceTaken(const Integer* pixelX, const Integer* pixelY,
-                                               Real* depth, Count size, bool left) {
-    int n = size;
-    if (left) {
-        Real next = 0;
-        n = 0;
-        while (n < size && pixelX[n] != kLeftToExtended && pixelY[n] != kLeftToExtended &&
-               advanced(depth[n], next))
-            ++n;
-    }
-    for (int i = 0; i < n; ++i) depth[i] += 1.0f;
-    return n;
-}
-
 STARFIELD_VECTOR_CLONES
 int advanceBatch(const Integer* __restrict pixelX, const Integer* __restrict pixelY,
                  Real* __restrict depth, int count, std::uint8_t* __restrict past) {
@@ -133,32 +115,17 @@ int advanceBatch(const Integer* __restrict pixelX, const Integer* __restrict pix
                         !std::isfinite(depth[i]);
                 past[i] = (pixelX[i] < 0) | (pixelX[i] > 320) | (pixelY[i] < 0) | (pixelY[i] > 200);
             }
-            return advanceTaken(pixelX, pixelY, depth, size, left != 0);
-        });
-}
-
-// In two loops of one element type each, which the compiler can vectorise.
-STARFIELD_VECTOR_CLONES
-int advanceKeptBatch(const Integer* __restrict directionX, const Integer* __restrict directionY,
-                     Real* __restrict depth, const Integer* __restrict keptX,
-                     const Integer* __restrict keptY, const Real* __restrict keptDepth,
-                     const Integer* __restrict pixelX, const Integer* __restrict pixelY, int count,
-                     std::uint8_t* __restrict past) {
-    return withCount(
-        count, [&](auto size) __attribute__((always_inline)) {
-            int differ = 0, left = 0;
-            for (int i = 0; i < size; ++i) {
-                differ |= (directionX[i] ^ keptX[i]) | (directionY[i] ^ keptY[i]);
-                left |= (pixelX[i] == kLeftToExtended) | (pixelY[i] == kLeftToExtended);
-                past[i] = (pixelX[i] < 0) | (pixelX[i] > 320) | (pixelY[i] < 0) | (pixelY[i] > 200);
+            if (left == 0) {
+                for (int i = 0; i < size; ++i) depth[i] += 1.0f;
+                return static_cast<int>(size);
             }
-            int unequal = 0, infinite = 0;
-            for (int i = 0; i < size; ++i) {
-                unequal += sameDepth(depth[i], keptDepth[i]) ? 0 : 1;
-                infinite += std::isfinite(depth[i]) ? 0 : 1;
-            }
-            if (differ != 0 || unequal != 0) return -1;
-            return advanceTaken(pixelX, pixelY, depth, size, (left | infinite) != 0);
+            Real next = 0;
+            int n = 0;
+            while (n < size && pixelX[n] != kLeftToExtended && pixelY[n] != kLeftToExtended &&
+                   advanced(depth[n], next))
+                ++n;
+            for (int i = 0; i < n; ++i) depth[i] += 1.0f;
+            return n;
         });
 }
 

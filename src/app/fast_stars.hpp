@@ -290,13 +290,6 @@ bool drawnStars(const Integer* directionX, const Integer* directionY, const Real
 int advanceBatch(const Integer* pixelX, const Integer* pixelY, Real* depth, int count,
                  std::uint8_t* past);
 
-// advanceBatch for the kept pixels, if every star of the batch still has
-// the direction and depth they were kept with (as sameInputs tells), in the
-// same passes; -1, with nothing changed, if not.
-int advanceKeptBatch(const Integer* directionX, const Integer* directionY, Real* depth,
-                     const Integer* keptX, const Integer* keptY, const Real* keptDepth,
-                     const Integer* pixelX, const Integer* pixelY, int count, std::uint8_t* past);
-
 // Whether each of count stars has the direction and depth given beside it,
 // bit for bit, the depth not a NaN (which stands for none kept).
 bool sameInputs(const Integer* directionX, const Integer* directionY, const Real* depth,

@@ -304,12 +304,14 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
         const int size = std::min(Batch::kSize, lastIndex + 1 - first);
         const Integer* oldX = drawn.x.data() + first;
         const Integer* oldY = drawn.y.data() + first;
-        const auto projectOld = [&] {
+        if (!fast::sameInputs(directionX + first, directionY + first, depth + first,
+                              drawn.directionX.data() + first, drawn.directionY.data() + first,
+                              drawn.depth.data() + first, size)) {
             fast::projectStars(directionX + first, directionY + first, depth + first, size, b.oldX,
                                b.oldY);
             oldX = b.oldX;
             oldY = b.oldY;
-        };
+        }
         // The batch ends before the first star whose erase or advance the
         // fast path leaves, so that the extended arithmetic meets it (and
         // raises any error) after the stars before it are drawn, as in the
@@ -318,20 +320,9 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
         if constexpr (fast::kVectorUnit) {
             // Each star's respawns touch only that star, so the advances may
             // all come first; the respawns then draw in star order.
-            n = fast::advanceKeptBatch(directionX + first, directionY + first, depth + first,
-                                       drawn.directionX.data() + first,
-                                       drawn.directionY.data() + first, drawn.depth.data() + first,
-                                       oldX, oldY, size, b.past);
-            if (n < 0) {
-                projectOld();
-                n = fast::advanceBatch(oldX, oldY, depth + first, size, b.past);
-            }
+            n = fast::advanceBatch(oldX, oldY, depth + first, size, b.past);
             respawnPast<Ext>(rt, stars, first, b.past, n, oldX, oldY);
         } else {
-            if (!fast::sameInputs(directionX + first, directionY + first, depth + first,
-                                  drawn.directionX.data() + first, drawn.directionY.data() + first,
-                                  drawn.depth.data() + first, size))
-                projectOld();
             // Without a vector unit, one pass.
             for (; n < size; ++n) {
                 const int i = first + n;
