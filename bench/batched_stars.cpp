@@ -20,7 +20,7 @@ int nearest(float v) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define STARFIELD_FLOOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define STARFIELD_FLOOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define STARFIELD_FLOOR_CLONES
 #endif

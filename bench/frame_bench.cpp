@@ -6,7 +6,8 @@
 // program's frame (the fast path) is measured with the coprocessor behind
 // it and with the software arithmetic (NO87=), and so is the frame computed
 // all in the extended arithmetic. Each figure is the median CPU time of
-// several repetitions, all in one run; the last lines give the ratios.
+// many short repetitions, interleaved, all in one run; the last lines give
+// the ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,10 +29,16 @@
 namespace {
 
 using bench::kStars;
-constexpr int kRepetitions = 7;
+// Many short repetitions, run in a shuffled order across the benchmarks (see
+// main), so that a stretch of other load on the machine slows each about
+// alike instead of whichever happened to run then.
+constexpr int kRepetitions = 21;
 
 void measured(benchmark::internal::Benchmark* b) {
-    b->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    b->Repetitions(kRepetitions)
+        ->MinTime(0.1)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
 }
 
 void perStar(benchmark::State& state) {
@@ -81,7 +88,14 @@ BENCHMARK(batchedFloor)->Name("floor/batched_float")->Apply(measured);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // The repetitions interleaved unless the command line says otherwise
+    // (a later flag wins).
+    std::vector<char*> args(argv, argv + argc);
+    char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleaved);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     // Median CPU time per star of each, in nanoseconds.
     struct Summary : benchmark::ConsoleReporter {
         std::map<std::string, double> median;
@@ -90,7 +104,7 @@ int main(int argc, char** argv) {
             for (const Run& r : runs) {
                 if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
                 std::string name = r.run_name.str();
-                name = name.substr(0, name.find("/repeats:"));
+                name = name.substr(0, std::min(name.find("/min_time:"), name.find("/repeats:")));
                 median[name] = r.GetAdjustedCPUTime() * 1000 / kStars;
             }
         }

@@ -13,6 +13,7 @@
 // runs every input of its domain against the extended arithmetic. The other
 // proofs are short and stand beside their functions.
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -58,9 +59,31 @@ inline double nearestEven(double x) {
     return (x + kShifter) - kShifter;
 }
 
+// Whether a depth has the same bits as the one kept for it and is no NaN, in
+// integers (a NaN's pattern without its sign lies above the infinity's).
+inline bool sameDepth(Real depth, Real kept) {
+    const auto bits = std::bit_cast<std::uint32_t>(depth);
+    return (bits == std::bit_cast<std::uint32_t>(kept)) & ((bits & 0x7FFFFFFF) <= 0x7F800000);
+}
+
 // The domain of the projection's fast path, swept whole by the tests.
 inline constexpr int kProjectionDirectionLimit = 4096;  // |direction| at most this
 inline constexpr int kProjectionDepthLimit = 640;       // rounded depth 0 up to this
+
+// The depth's nearest whole number (ties to even) where that is 0 to
+// kProjectionDepthLimit, and -1 elsewhere, with no floating-point
+// comparison (which costs most where there is no vector unit). The float
+// sum rounds any depth below 2^22 to a whole number; the bit patterns of
+// the floats from +0 up to the limit are the numbers up to its pattern, and
+// no other float's is (a negative one, -0 included, has the sign bit, and a
+// NaN lies above the infinities).
+inline int wholeDepth(Real depth) {
+    constexpr float kShifter = 0x1.8p23f;
+    const float zi = (depth + kShifter) - kShifter;
+    constexpr auto kLimit = static_cast<float>(kProjectionDepthLimit);
+    const bool taken = std::bit_cast<std::uint32_t>(zi) <= std::bit_cast<std::uint32_t>(kLimit);
+    return static_cast<int>(taken ? zi : -1.0f);
+}
 
 // What the batches give where the fast path leaves a star to the extended
 // arithmetic: values that no answer can take. A pixel is at most 32767 from
@@ -86,51 +109,58 @@ inline constexpr Integer kColourLeftToExtended = 0;
 // extended arithmetic, except exact halves (common), which are recognised
 // exactly and go to the even pixel as the extended arithmetic sends them.
 inline Integer projectAxisInDouble(Integer direction, Integer centre, Real depth) {
-    const double zi = nearestEven(depth);
-    const int offCentre = direction - centre;
-    const double spread = static_cast<float>(offCentre * (1.0 / 200));
-    const double product = zi * zi * spread;
+    const int zi = wholeDepth(depth);
+    const double spread = static_cast<float>(direction - centre) / 200.0f;
+    const double product = static_cast<double>(zi * zi) * spread;
     const double position = centre + product * (1.0 / 203);
     const double whole = nearestEven(position);
     const double offset = std::fabs(position - whole);
-    bool certain = offset < 0.5 - (std::fabs(position) + 1) * 0x1p-22;
-    double result = whole;
+    // |position| is below 2^19 for any Integer direction and a depth taken.
+    int pixel = static_cast<int>(whole);
+    // offset < 1/2 - (|pixel| + 2) 2^-22, which asks a little more than
+    // 1/2 - (|position| + 1) 2^-22, compared in integers (a whole number is
+    // below the truncated offset 2^31 exactly when it is below that).
+    bool certain = static_cast<int>(offset * 0x1p31) < (1 << 30) - (std::abs(pixel) + 2) * (1 << 9);
     // Near a half, only an exact one is certain. Its distance from the
-    // centre is a multiple of 1/2 below 2^16, so 203 times it is exact, and
+    // centre is a multiple of 1/2 below 2^19, so 203 times it is exact, and
     // so is the comparison.
     if (kBranchlessProjection || !certain) {
         const double half = whole + (position < whole ? -0.5 : 0.5);
         const bool exactHalf = (half - centre) * 203 == product;
-        result = certain ? whole : nearestEven(half);
+        pixel = certain ? pixel : static_cast<int>(nearestEven(half));
         certain = certain | exactHalf;
     }
     // Bitwise, so that nothing more branches.
     const bool ok = (direction >= -kProjectionDirectionLimit) &
-                    (direction <= kProjectionDirectionLimit) & (zi >= 0) &
-                    (zi <= kProjectionDepthLimit) & certain & (std::fabs(result) <= 32767);
-    return static_cast<Integer>(static_cast<int>(ok ? result : kLeftToExtended));
+                    (direction <= kProjectionDirectionLimit) & (zi >= 0) & certain &
+                    (std::abs(pixel) <= 32767);
+    return static_cast<Integer>(ok ? pixel : kLeftToExtended);
 }
 
 // The same axis in float, for most stars: kLeftToExtended where it cannot
-// be sure, and then the double computation above answers. The spread is the
-// same Real (a float quotient is rounded once, to nearest), Zi^2 is exact,
-// and the three roundings after it put the position p within
-// (|p| + 160) 2^-22 of the exact centre + Zi^2 * u / 203; the extended
-// arithmetic's sx, stored as a Real, lies within |p| 2^-24 of that too.
-// So where no half lies within (|p| + 161) 2^-20 of p, no half lies between
-// p and sx, and both round to the same pixel.
+// be sure, and then the double computation above answers. The spread, a
+// product with 1/200 rounded, differs from the stored Real u by less than
+// 2^-22 of it (u is the quotient rounded once, the product twice), Zi^2 is
+// exact, and with the three roundings after it the position p lies within
+// (|p| + 160) 2^-21 of the exact centre + Zi^2 * u / 203; the extended
+// arithmetic's sx, stored as a Real, lies within |p| 2^-24 of that.
+// So where the nearest half lies farther than (|p| + 160) 2^-20 from p, no
+// half lies between p and sx, and both round to the same pixel w. The test
+// asks for a little more: offset + |w| 2^-20 below 1/2 - 161.5 2^-20, where
+// |w| is at least |p| - 1/2 and the sum's rounding is below 2^-25. Every
+// test is one of floats, so that the vector code needs no narrower masks.
 inline Integer projectAxisInFloat(Integer direction, Integer centre, Real depth) {
     constexpr float kShifter = 0x1.8p23f;  // rounds a float below 2^22 to a whole one
     const float zi = (depth + kShifter) - kShifter;
-    const float spread = static_cast<float>(direction - centre) / 200.0f;
+    const auto along = static_cast<float>(direction);
+    const float spread = (along - static_cast<float>(centre)) * (1.0f / 200);
     const float position = static_cast<float>(centre) + zi * zi * spread * (1.0f / 203);
     const float whole = (position + kShifter) - kShifter;
-    const float margin = (std::fabs(position) + 161) * 0x1p-20f;
-    const float offset = std::fabs(position - whole);
     const float size = std::fabs(whole);
-    const bool ok = (direction >= -kProjectionDirectionLimit) &
-                    (direction <= kProjectionDirectionLimit) & (zi >= 0) &
-                    (zi <= kProjectionDepthLimit) & (offset < 0.5f - margin) & (size <= 32767);
+    const float offset = std::fabs(position - whole);
+    const bool ok = (std::fabs(along) <= kProjectionDirectionLimit) & (zi >= 0) &
+                    (zi <= kProjectionDepthLimit) &
+                    (offset + size * 0x1p-20f < 0.5f - 161.5f * 0x1p-20f) & (size <= 32767);
     return static_cast<Integer>(static_cast<int>(ok ? whole : kLeftToExtended));
 }
 
@@ -142,55 +172,67 @@ inline Integer projectAxis(Integer direction, Integer centre, Real depth) {
 }
 
 // The whole number nearest to the square root of a whole number n below
-// 2^24, in float, where every whole number up to 2^24 + 2^12 that is even
-// above 2^24 is exact. The root of a whole number is never a half (it is
-// whole or irrational, and (m + 1/2)^2 is not whole), so that number is the
-// m with m^2 - m < n <= m^2 + m (or 0 for 0). The float root is rounded once, to within
-// 2^-13 of the root below 2^12: its nearest whole number is m or one beside
-// it, and two exact tests on it put it right.
+// 2^24, in float. The root of a whole number is never a half (it is whole
+// or irrational, and (m + 1/2)^2 is not whole). The float root s is rounded
+// correctly, and rounding keeps order and leaves floats alone; every m + 1/2
+// below 2^12 is a float, so s lies on the same side of each as the root, or
+// on it. So s's nearest whole number is the root's unless s is a half, and
+// then the root lies above s exactly when n > (s - 1/2)(s + 1/2), a product
+// of whole numbers below 2^13 that is even, and so exact below 2^25.
 inline float nearestRoot(float n) {
     constexpr float kShifter = 0x1.8p23f;
-    const float m = (std::sqrt(n) + kShifter) - kShifter;
-    const float square = m * m;
-    const bool above = (square - m >= n) & (m > 0);  // 0 is the root of 0 alone
-    const bool below = square + m < n;
-    return above ? m - 1 : below ? m + 1 : m;
+    const float s = std::sqrt(n);
+    const float m = (s + kShifter) - kShifter;
+    const float below = s - 0.5f;
+    const float onHalf = n > below * (below + 1) ? below + 1 : below;
+    return std::fabs(s - m) == 0.5f ? onHalf : m;
+}
+
+// The whole number nearest to the square root of a whole number n below
+// 2^22, in float, with nothing to put right: the float root s, below 2^11,
+// is within 2^-14 of the root, and the root lies farther than that from
+// every half (n is at least 1/4 from (k + 1/2)^2, so the root at least
+// 1/4 / (2^11 + k + 1/2) > 2^-14 from k + 1/2), so s rounds as the root does.
+inline float nearestSmallRoot(float n) {
+    constexpr float kShifter = 0x1.8p23f;
+    return (std::sqrt(n) + kShifter) - kShifter;
 }
 
 // The star colour, or kColourLeftToExtended, in float with whole numbers
 // only. The horizontal distance h divided by 5 is never a half and lies at
 // least 1/10 away from one, so the float product with 0.2 (within 2^-8 of
-// it) has the same nearest whole number d. For a whole depth the radicands
-// are whole numbers, exact in float below 2^24 when d and the vertical
-// distance are at most 2^12 (a sum that reaches 2^24 stays there rounded);
-// the extended arithmetic's root of one is rounded to 64 bits, far inside
-// the 1 / (8 sqrt(n) + 4) that separates it from every half, so it rounds
-// to the whole number nearest the exact root, as nearestRoot does. A depth
-// that is not whole or beyond 2^20, a negative radicand (error 5 in the
-// extended arithmetic) and anything beyond those bounds (never in the
-// frame, whose roots stay below 3000) are left.
+// it) has the same nearest whole number d. Taken for h up to 10237 (d at
+// most 2047), a vertical distance v up to 3547 and a whole depth z from 0:
+// the first radicand d^2 + 200 - z is then a whole number below 2^22, its
+// root e at most 2048, and e^2 + v^2 a whole number below 2^24, all exact in
+// float. (Every float from 2^23 is whole; 200 - z may round there, but the
+// radicand stays below 0.) The extended arithmetic's root of a radicand is
+// rounded to 64 bits, far inside the 1 / (8 sqrt(n) + 4) that separates it
+// from every half, so it rounds to the whole number nearest the exact root,
+// as nearestSmallRoot and nearestRoot do. A depth that is not whole or below
+// 0, a negative radicand (error 5 in the extended arithmetic) and
+// directions farther out (never in the frame, whose directions stay within
+// 4060 and 2400 of the centre) are left.
 inline Integer starColourInFloat(Integer directionX, Integer directionY, Real depth) {
     constexpr float kShifter = 0x1.8p23f;
-    const bool whole = (((depth + kShifter) - kShifter) == depth) & (std::fabs(depth) <= 0x1p20f);
+    const bool whole = (((depth + kShifter) - kShifter) == depth) & (depth >= 0);
     const float z = whole ? depth : 0.0f;
-    const auto horizontal = static_cast<float>(std::abs(directionX - 160));
-    const float d = (horizontal * 0.2f + kShifter) - kShifter;
+    const int h = std::abs(directionX - 160);
+    const int v = std::abs(directionY - 100);
+    const float d = (static_cast<float>(h) * 0.2f + kShifter) - kShifter;
     const float first = d * d + (200 - z);
-    const bool firstOk = (d <= 0x1p12f) & (first >= 0) & (first < 0x1p24f);
-    const float e = nearestRoot(firstOk ? first : 0.0f);
-    const auto vertical = static_cast<float>(std::abs(directionY - 100));
-    const float second = e * e + vertical * vertical;
-    const bool secondOk = (vertical <= 0x1p12f) & (second < 0x1p24f);
-    const float r = nearestRoot(secondOk ? second : 0.0f);
-    const bool ok = whole & firstOk & secondOk;
+    const bool firstOk = first >= 0;
+    const float e = nearestSmallRoot(firstOk ? first : 0.0f);
+    const auto vertical = static_cast<float>(v);
+    const float r = nearestRoot(e * e + vertical * vertical);
+    const bool ok = whole & firstOk & (h <= 10237) & (v <= 3547);
     return static_cast<Integer>(static_cast<int>(ok ? r + 30 : kColourLeftToExtended));
 }
 
 // The same in integers, with float roots only, for processors without a
 // vector unit. (h + 2) / 5 is the nearest whole number of h / 5, never a
-// half; the radicands are those above, in int (no overflow: d is at most
-// 6586, e at most 4096), and each root is nearestRoot's, its two tests in
-// integers.
+// half; the radicands are those above, in int, and each root is
+// nearestSmallRoot's or nearestRoot's, the latter's two tests in integers.
 inline int nearestRoot(int n) {
     constexpr float kShifter = 0x1.8p23f;
     const int m = static_cast<int>((std::sqrt(static_cast<float>(n)) + kShifter) - kShifter);
@@ -201,17 +243,20 @@ inline int nearestRoot(int n) {
 }
 inline Integer starColourInIntegers(Integer directionX, Integer directionY, Real depth) {
     constexpr float kShifter = 0x1.8p23f;
-    const float size = std::fabs(depth);
-    const bool whole = (((depth + kShifter) - kShifter) == depth) & (size <= 0x1p20f);
+    // Whole from +0 to 2^24, told by the bit patterns as in wholeDepth
+    // (with no floating-point comparison).
+    const auto bits = std::bit_cast<std::uint32_t>(depth);
+    const auto rounded = std::bit_cast<std::uint32_t>((depth + kShifter) - kShifter);
+    const bool whole = (rounded == bits) & (bits <= std::bit_cast<std::uint32_t>(0x1p24f));
     const int z = static_cast<int>(whole ? depth : 0.0f);
-    const int d = (std::abs(directionX - 160) + 2) / 5;
+    const int h = std::abs(directionX - 160);
+    const int v = std::abs(directionY - 100);
+    const int d = (h + 2) / 5;
     const int first = d * d + (200 - z);
-    const bool firstOk = (first >= 0) & (first < 0x1000000);
-    const int e = nearestRoot(firstOk ? first : 0);
-    const int vertical = std::abs(directionY - 100);
-    const int second = e * e + vertical * vertical;
-    const int r = nearestRoot(second < 0x1000000 ? second : 0);
-    const bool ok = whole & firstOk & (second < 0x1000000);
+    const bool firstOk = first >= 0;
+    const auto e = static_cast<int>(nearestSmallRoot(static_cast<float>(firstOk ? first : 0)));
+    const int r = nearestRoot(e * e + v * v);
+    const bool ok = whole & firstOk & (h <= 10237) & (v <= 3547);
     return static_cast<Integer>(ok ? r + 30 : kColourLeftToExtended);
 }
 
@@ -221,25 +266,32 @@ inline Integer starColour(Integer directionX, Integer directionY, Real depth) {
     return starColourInIntegers(directionX, directionY, depth);
 }
 
+// The frame computes its stars in batches of this many (the last one
+// shorter), so that the arithmetic becomes vector code.
+inline constexpr int kBatch = 64;
+
 // Many stars at once, in the order of the arrays, with kLeftToExtended or
 // kColourLeftToExtended where the extended arithmetic must answer. Vector code where
 // the processor has it. The projection gives both axes at once, sharing
-// the depth's rounding.
-void projectStars(const Integer* directionX, const Integer* directionY, const Real* depth,
+// the depth's rounding. Each answers whether it gave every value, so that
+// the caller can skip looking for the ones it left.
+bool projectStars(const Integer* directionX, const Integer* directionY, const Real* depth,
                   int count, Integer* pixelX, Integer* pixelY);
-void starColours(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
-                 Integer* colour);
+// The pixels and the colours at once.
+bool drawnStars(const Integer* directionX, const Integer* directionY, const Real* depth, int count,
+                Integer* pixelX, Integer* pixelY, Integer* colour);
 
-// For a batch: whether every star has an erase pixel (none is
-// kLeftToExtended) and a depth that advanced() takes; every depth advanced
-// as advanced() advances it (for depths it takes); whether a pixel lies past
-// an edge, where the frame respawns its star.
-bool allAdvance(const Integer* pixelX, const Integer* pixelY, const Real* depth, int count);
-void advanceAll(Real* depth, int count);
-bool anyPastEdge(const Integer* pixelX, const Integer* pixelY, int count);
+// For a batch: how many stars from its start have an erase pixel (none is
+// kLeftToExtended) and a depth that advanced() takes; those depths advanced
+// as advanced() advances them, and past[k] nonzero for those whose erase
+// pixel lies past an edge, where the frame respawns the star. past needs
+// room for count rounded up to a multiple of 8 (the frame reads it a word
+// at a time).
+int advanceBatch(const Integer* pixelX, const Integer* pixelY, Real* depth, int count,
+                 std::uint8_t* past);
 
-// Whether each of count stars has the direction and depth given beside it
-// (depths compared as numbers: a NaN matches nothing).
+// Whether each of count stars has the direction and depth given beside it,
+// bit for bit, the depth not a NaN (which stands for none kept).
 bool sameInputs(const Integer* directionX, const Integer* directionY, const Real* depth,
                 const Integer* keptX, const Integer* keptY, const Real* keptDepth, int count);
 

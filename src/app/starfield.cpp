@@ -1,7 +1,10 @@
 #include "app/starfield.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "app/fast_stars.hpp"
 
@@ -39,6 +42,14 @@ void spawnWith(Runtime& rt, StarTable& stars, Integer i, const Direction& direct
 template <typename Ext>
 Integer extendedDirection(Real r, Real scale, Real offset) {
     return roundToInt(load<Ext>(r) * load<Ext>(scale) + load<Ext>(offset));
+}
+
+// The same, kept out of the fast path's spawns, which never need it: inlined
+// there, the coprocessor's loads of its constants would be made on every
+// spawn.
+template <typename Ext>
+[[gnu::noinline, gnu::cold]] Integer extendedDirectionApart(Real r, Real scale, Real offset) {
+    return extendedDirection<Ext>(r, scale, offset);
 }
 
 }  // namespace
@@ -157,7 +168,7 @@ void fastRespawn(Runtime& rt, StarTable& stars, Integer i) {
     spawnWith(rt, stars, i, [](Real r, Real scale, Real offset) {
         Integer direction = 0;
         if (fast::spawnDirection(r, scale, offset, direction)) return direction;
-        return extendedDirection<Ext>(r, scale, offset);
+        return extendedDirectionApart<Ext>(r, scale, offset);
     });
 }
 
@@ -172,7 +183,7 @@ bool keptPixel(StarTable& stars, int i, Pixel& pixel) {
     const auto index = static_cast<Integer>(i);
     if (drawn.directionX[static_cast<std::size_t>(i)] != stars.directionX[index] ||
         drawn.directionY[static_cast<std::size_t>(i)] != stars.directionY[index] ||
-        !(drawn.depth[static_cast<std::size_t>(i)] == stars.depth[index]))
+        !fast::sameDepth(stars.depth[index], drawn.depth[static_cast<std::size_t>(i)]))
         return false;
     pixel = {drawn.x[static_cast<std::size_t>(i)], drawn.y[static_cast<std::size_t>(i)]};
     return true;
@@ -216,9 +227,42 @@ void drawStar(Runtime& rt, StarTable& stars, Integer i,
 // that it becomes vector code, with the plots still made star by star in
 // the frame's order (a later star's erase can hit an earlier star's pixel).
 struct Batch {
-    static constexpr int kSize = 64;
+    static constexpr int kSize = fast::kBatch;
     Integer oldX[kSize], oldY[kSize], newX[kSize], newY[kSize], colour[kSize];
+    std::uint8_t past[kSize];
 };
+
+// The respawns of the first n stars of the batch from star first, whose
+// erase pixels lie past an edge where past is nonzero: found a word of eight
+// stars at a time, as few stars of a frame leave the picture.
+template <typename Ext>
+void respawnPast(Runtime& rt, StarTable& stars, int first, const std::uint8_t* past, int n,
+                 const Integer* oldX, const Integer* oldY) {
+    for (int w = 0; w < n; w += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, past + w, sizeof word);
+        if (n - w < 8) word &= (std::uint64_t{1} << (8 * (n - w))) - 1;
+        while (word != 0) {
+            const int k = w + std::countr_zero(word) / 8;
+            word &= ~(std::uint64_t{0xFF} << (8 * (k - w)));
+            const auto index = static_cast<Integer>(first + k);
+            if (oldX[k] < 0) fastRespawn<Ext>(rt, stars, index);
+            if (oldX[k] > 320) fastRespawn<Ext>(rt, stars, index);
+            if (oldY[k] < 0) fastRespawn<Ext>(rt, stars, index);
+            if (oldY[k] > 200) fastRespawn<Ext>(rt, stars, index);
+        }
+    }
+}
+
+// n values copied (into other storage), a full batch's in a few moves in
+// place of a call.
+template <typename T>
+void keepRun(const T* from, int n, T* to) {
+    if (n == fast::kBatch)
+        std::memcpy(to, from, sizeof(T) * fast::kBatch);
+    else
+        std::memcpy(to, from, sizeof(T) * static_cast<std::size_t>(n));
+}
 
 // Room for a pixel per star, none of them kept yet.
 void makeRoomToKeep(DrawnPixels& drawn, std::size_t count) {
@@ -238,11 +282,10 @@ void makeRoomToKeep(DrawnPixels& drawn, std::size_t count) {
 // depth (a respawn comes before the draw). So the frame keeps each drawn
 // pixel with the direction and depth it came from, and erases there when the
 // star still has them; the comparison lets a table changed from outside only
-// cost the projection. Equal depths are the same Real, or the two zeros,
-// which round to the same Integer, all the projection takes of the depth; a
-// NaN equals nothing. The pixel was returned by the computation the extended
-// frame makes, which depends on its inputs alone: the extended erase would
-// give it again and raise nothing.
+// cost the projection. The depths are compared bit for bit, and a NaN
+// (which stands for none kept) matches nothing. The pixel was returned by
+// the computation the extended frame makes, which depends on its inputs
+// alone: the extended erase would give it again and raise nothing.
 template <typename Ext>
 void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
     const runtime::display::FramePlotter plotter = rt.framePlotter();
@@ -275,26 +318,10 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
         // extended frame.
         int n = 0;
         if constexpr (fast::kVectorUnit) {
-            n = size;
-            if (!fast::allAdvance(oldX, oldY, depth + first, size)) {
-                n = 0;
-                Real advanced = 0;
-                while (oldX[n] != fast::kLeftToExtended && oldY[n] != fast::kLeftToExtended &&
-                       fast::advanced(depth[first + n], advanced))
-                    ++n;
-            }
             // Each star's respawns touch only that star, so the advances may
             // all come first; the respawns then draw in star order.
-            fast::advanceAll(depth + first, n);
-            if (fast::anyPastEdge(oldX, oldY, n)) {
-                for (int k = 0; k < n; ++k) {
-                    const auto index = static_cast<Integer>(first + k);
-                    if (oldX[k] < 0) fastRespawn<Ext>(rt, stars, index);
-                    if (oldX[k] > 320) fastRespawn<Ext>(rt, stars, index);
-                    if (oldY[k] < 0) fastRespawn<Ext>(rt, stars, index);
-                    if (oldY[k] > 200) fastRespawn<Ext>(rt, stars, index);
-                }
-            }
+            n = fast::advanceBatch(oldX, oldY, depth + first, size, b.past);
+            respawnPast<Ext>(rt, stars, first, b.past, n, oldX, oldY);
         } else {
             // Without a vector unit, one pass.
             for (; n < size; ++n) {
@@ -311,38 +338,44 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
                 if (oldY[n] > 200) fastRespawn<Ext>(rt, stars, index);
             }
         }
-        fast::projectStars(directionX + first, directionY + first, depth + first, n, b.newX,
-                           b.newY);
-        fast::starColours(directionX + first, directionY + first, depth + first, n, b.colour);
+        const bool given = fast::drawnStars(directionX + first, directionY + first, depth + first,
+                                            n, b.newX, b.newY, b.colour);
         // Read before the plots, whose stores the compiler must otherwise
         // assume to change everything.
         const runtime::display::FramePlotter picture = plotter;
-        for (int k = 0; k < n; ++k) {
-            const int i = first + k;
-            const Integer erasedX = oldX[k], erasedY = oldY[k];
-            Integer x = b.newX[k], y = b.newY[k], colour = b.colour[k];
-            picture.plot(erasedX, erasedY, 0);
-            // The extended arithmetic gives these where the fast path cannot
-            // vouch for them. It could only raise an error for positions
-            // that no frame reaches; one would come after this star's erase
-            // like the extended frame's, with only the later stars of the
-            // batch (unseen after the error) already advanced.
-            if (x == fast::kLeftToExtended || y == fast::kLeftToExtended) {
-                const Pixel now = project<Ext>(directionX[i], directionY[i], depth[i]);
-                x = b.newX[k] = now.x;
-                y = b.newY[k] = now.y;
+        if (given) {
+            for (int k = 0; k < n; ++k) {
+                picture.plot(oldX[k], oldY[k], 0);
+                picture.plot(b.newX[k], b.newY[k], b.colour[k]);
             }
-            if (colour == fast::kColourLeftToExtended)
-                colour = starColour<Ext>(directionX[i], directionY[i], depth[i]);
-            picture.plot(x, y, colour);
+        } else {
+            for (int k = 0; k < n; ++k) {
+                const int i = first + k;
+                Integer x = b.newX[k], y = b.newY[k], colour = b.colour[k];
+                picture.plot(oldX[k], oldY[k], 0);
+                // The extended arithmetic gives these where the fast path
+                // cannot vouch for them. It could only raise an error for
+                // positions that no frame reaches; one would come after this
+                // star's erase like the extended frame's, with only the later
+                // stars of the batch (unseen after the error) already
+                // advanced.
+                if (x == fast::kLeftToExtended || y == fast::kLeftToExtended) {
+                    const Pixel now = project<Ext>(directionX[i], directionY[i], depth[i]);
+                    x = b.newX[k] = now.x;
+                    y = b.newY[k] = now.y;
+                }
+                if (colour == fast::kColourLeftToExtended)
+                    colour = starColour<Ext>(directionX[i], directionY[i], depth[i]);
+                picture.plot(x, y, colour);
+            }
         }
         // Kept once the batch is drawn: an error on the way leaves each kept
         // pixel with the inputs it came from.
-        std::copy_n(directionX + first, n, drawn.directionX.data() + first);
-        std::copy_n(directionY + first, n, drawn.directionY.data() + first);
-        std::copy_n(depth + first, n, drawn.depth.data() + first);
-        std::copy_n(b.newX, n, drawn.x.data() + first);
-        std::copy_n(b.newY, n, drawn.y.data() + first);
+        keepRun(directionX + first, n, drawn.directionX.data() + first);
+        keepRun(directionY + first, n, drawn.directionY.data() + first);
+        keepRun(depth + first, n, drawn.depth.data() + first);
+        keepRun(b.newX, n, drawn.x.data() + first);
+        keepRun(b.newY, n, drawn.y.data() + first);
         first += n;
         if (n < size) drawStar<Ext>(rt, stars, static_cast<Integer>(first++), plotter);
     }

@@ -19,7 +19,7 @@ inline constexpr Integer kMaxStars = 1760;
 // projecting the star twice. Kept by the host beside the program's memory.
 struct DrawnPixels {
     std::vector<Integer> directionX, directionY, x, y;
-    std::vector<Real> depth;  // NaN where nothing is kept: it equals no depth
+    std::vector<Real> depth;  // NaN where nothing is kept: it matches no depth
 };
 
 // The star table: three parallel arrays indexed by star.

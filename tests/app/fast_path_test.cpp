@@ -199,9 +199,12 @@ TEST(FastPath, ColoursAtTheBoundsOfTheFastPath) {
     // largest distances the float radicands take and the first they leave,
     // depths that are not whole, too deep or negative (error 5).
     int agreed = 0;
-    for (const int x : {160, 161, 159, 160 + 20482, 160 + 20483, 160 - 20483, -32768, 32767})
-        for (const int y : {100, 101, 100 + 4096, 100 - 4097, -32768})
-            for (const Real depth : {200.0f, 201.0f, 40.5f, 0x1p20f, 0x1p20f + 1, -5.0f, 1e9f}) {
+    for (const int x : {160, 161, 159, 160 + 10237, 160 - 10237, 160 + 10238, 160 - 10238,
+                        160 + 20482, 160 + 20483, 160 - 20483, -32768, 32767})
+        for (const int y :
+             {100, 101, 100 + 3547, 100 - 3547, 100 + 3548, 100 + 4096, 100 - 4097, -32768})
+            for (const Real depth : {200.0f, 201.0f, 40.5f, 0.0f, -0.0f, -1.0f, 0x1p20f,
+                                     0x1p20f + 1, 0x1p23f + 2, 0x1p24f + 2, -5.0f, 1e9f}) {
                 const auto dx = static_cast<Integer>(x), dy = static_cast<Integer>(y);
                 const auto extended = [&] { return app::starColour<Ext>(dx, dy, depth); };
                 const Verdict verdict =
@@ -216,8 +219,8 @@ TEST(FastPath, ColoursAtTheBoundsOfTheFastPath) {
 }
 
 TEST(FastPath, EveryRadicandsRoot) {
-    // The colour's rounded root over its whole range, against the integer
-    // root: m rounds to itself below (m + 1/2)^2 = m^2 + m + 1/4.
+    // The colour's rounded roots over their whole ranges, against the
+    // integer root: m rounds to itself below (m + 1/2)^2 = m^2 + m + 1/4.
     sweep(
         "root", std::int64_t{1} << 24,
         [](std::int64_t n) {
@@ -228,7 +231,10 @@ TEST(FastPath, EveryRadicandsRoot) {
             const bool inFloat =
                 app::fast::nearestRoot(static_cast<float>(n)) == static_cast<float>(nearest);
             const bool inIntegers = app::fast::nearestRoot(static_cast<int>(n)) == nearest;
-            return inFloat && inIntegers ? Verdict::agreed : Verdict::differed;
+            const bool small =
+                n >= std::int64_t{1} << 22 ||
+                app::fast::nearestSmallRoot(static_cast<float>(n)) == static_cast<float>(nearest);
+            return inFloat && inIntegers && small ? Verdict::agreed : Verdict::differed;
         },
         [](std::int64_t n) { return "root of " + std::to_string(n); });
 }

@@ -262,23 +262,23 @@ void printLongRuns(bool extended) {
 
 // The program's frame against the float loops of the benchmarks (the one in
 // the frame's batch shape, and the scalar one), for a processor without the
-// benchmark library (under the emulator only the ratios mean anything):
-// median CPU time of repetitions, in one run.
+// benchmark library (under the emulator only the ratios mean anything): the
+// three in turn in each repetition, so that a change of pace meets all of
+// them; median CPU times, and the medians of each repetition's ratios.
 double cpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 template <typename Frame>
-double medianFrameSeconds(const Frame& frame) {
-    std::vector<double> times;
-    for (int repetition = 0; repetition < 7; ++repetition) {
-        const double start = cpuSeconds();
-        for (int f = 0; f < 50; ++f) frame();
-        times.push_back((cpuSeconds() - start) / 50);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double frameSeconds(const Frame& frame) {
+    const double start = cpuSeconds();
+    for (int f = 0; f < 50; ++f) frame();
+    return (cpuSeconds() - start) / 50;
+}
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 template <typename Ext>
 void printFrameRatio() {
@@ -291,13 +291,19 @@ void printFrameRatio() {
     for (int f = 0; f < 300; ++f) app::drawFrame<Ext>(rt, stars, last);
     bench::PlainStars<float> plain;
     bench::BatchedStars batched(bench::kPlainStars);
-    const double exact = medianFrameSeconds([&] { app::drawFrame<Ext>(rt, stars, last); });
-    const double batchedFloor = medianFrameSeconds([&] { batched.frame(); });
-    const double floor = medianFrameSeconds([&] { plain.frame(); });
+    std::vector<double> exact, batchedFloor, floor, toBatched, toFloor;
+    for (int repetition = 0; repetition < 9; ++repetition) {
+        exact.push_back(frameSeconds([&] { app::drawFrame<Ext>(rt, stars, last); }));
+        batchedFloor.push_back(frameSeconds([&] { batched.frame(); }));
+        floor.push_back(frameSeconds([&] { plain.frame(); }));
+        toBatched.push_back(exact.back() / batchedFloor.back());
+        toFloor.push_back(exact.back() / floor.back());
+    }
     std::printf(
         "exact frame %.1f us, batched float floor %.1f us: %.2fx; scalar float floor %.1f us: "
         "%.2fx\n",
-        exact * 1e6, batchedFloor * 1e6, exact / batchedFloor, floor * 1e6, exact / floor);
+        median(exact) * 1e6, median(batchedFloor) * 1e6, median(toBatched), median(floor) * 1e6,
+        median(toFloor));
 }
 
 template <typename Compute>
