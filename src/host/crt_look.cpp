@@ -54,10 +54,6 @@ constexpr double kBeamMean = kBeamReach * 16.0 / 15.0;
 constexpr int kGlowShare = 64;  // of 256
 constexpr int kGlowFloor = kLinearTop / 4;
 
-// Output pixels in a block that is drawn or left black as a whole: most of
-// a star field is black, far from any star's light.
-constexpr int kBlock = 8;
-
 // Along the line, the spot blends neighbours over half a pixel at their edge.
 int sharpened(double fraction) {
     const double f = std::clamp((fraction - 0.5) * 2.0 + 0.5, 0.0, 1.0);
@@ -71,18 +67,25 @@ void blur(std::vector<std::uint16_t>& light, std::vector<std::uint16_t>& scratch
           int rows, int across, int down) {
     scratch.resize(light.size());
     const auto at = [](int i, int n) { return std::clamp(i, 0, n - 1); };
+    const auto tap5 = [](int a, int b, int m, int d, int e) {
+        return static_cast<std::uint16_t>((a + 4 * b + 6 * m + 4 * d + e + 8) >> 4);
+    };
     for (int pass = 0; pass < across; ++pass) {
         for (int y = 0; y < rows; ++y) {
             const std::uint16_t* in = &light[static_cast<std::size_t>(y) * columns * 3];
             std::uint16_t* o = &scratch[static_cast<std::size_t>(y) * columns * 3];
-            for (int x = 0; x < columns; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    const int sum = in[at(x - 2, columns) * 3 + c] +
-                                    4 * in[at(x - 1, columns) * 3 + c] + 6 * in[x * 3 + c] +
-                                    4 * in[at(x + 1, columns) * 3 + c] +
-                                    in[at(x + 2, columns) * 3 + c];
-                    o[x * 3 + c] = static_cast<std::uint16_t>((sum + 8) >> 4);
-                }
+            // The edges held; between them one run of channels, which vectorises.
+            const auto edge = [&](int x) {
+                for (int c = 0; c < 3; ++c)
+                    o[x * 3 + c] =
+                        tap5(in[at(x - 2, columns) * 3 + c], in[at(x - 1, columns) * 3 + c],
+                             in[x * 3 + c], in[at(x + 1, columns) * 3 + c],
+                             in[at(x + 2, columns) * 3 + c]);
+            };
+            for (int x = 0; x < std::min(2, columns); ++x) edge(x);
+            for (int i = 6; i < (columns - 2) * 3; ++i)
+                o[i] = tap5(in[i - 6], in[i - 3], in[i], in[i + 3], in[i + 6]);
+            for (int x = std::max(2, columns - 2); x < columns; ++x) edge(x);
         }
         light.swap(scratch);
     }
@@ -124,15 +127,12 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
                                                  sharpened(at - left)};
     }
 
-    // The columns each frame pixel is a tap of: a run, as the taps go left to right.
-    reaches_.assign(static_cast<std::size_t>(frame.width), Reach{width, 0});
-    for (int x = 0; x < width; ++x)
-        for (int u : {columns_[static_cast<std::size_t>(x)].first,
-                      columns_[static_cast<std::size_t>(x)].second}) {
-            Reach& reach = reaches_[static_cast<std::size_t>(u)];
-            reach.first = std::min(reach.first, x);
-            reach.end = std::max(reach.end, x + 1);
-        }
+    // The output columns whose left tap is each frame column: runs, as the
+    // taps go left to right.
+    spanStart_.assign(static_cast<std::size_t>(frame.width) + 1, width);
+    for (int x = width - 1; x >= 0; --x)
+        for (int u = 0; u <= columns_[static_cast<std::size_t>(x)].first; ++u)
+            spanStart_[static_cast<std::size_t>(u)] = x;
 
     rows_.resize(static_cast<std::size_t>(height));
     const double raise = (256 - kGlowShare) / kBeamMean;
@@ -172,91 +172,98 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
     prepare(frame, width, height);
     const auto& linear = toLinear();
     const auto& encode = fromLinear();
-    const std::size_t wide = static_cast<std::size_t>(width) * 3;
 
-    // The frame in linear light, then each row widened along the line.
-    sourceLight_.resize(static_cast<std::size_t>(frame.width) * frame.height * 3);
-    for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+    // The frame in linear light, and what of it is bright enough to glow.
+    const std::size_t count = frame.pixels.size();
+    sourceLight_.resize(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t p = frame.pixels[i];
         sourceLight_[i * 3] = linear[p >> 16 & 0xFF];
         sourceLight_[i * 3 + 1] = linear[p >> 8 & 0xFF];
         sourceLight_[i * 3 + 2] = linear[p & 0xFF];
     }
-    const std::size_t blocks = (static_cast<std::size_t>(width) + kBlock - 1) / kBlock;
-    const auto widen = [&](const std::vector<std::uint16_t>& source,
-                           std::vector<std::uint16_t>& into, std::vector<std::uint8_t>& lit) {
-        into.assign(wide * static_cast<std::size_t>(frame.height), 0);
-        lit.assign(blocks * static_cast<std::size_t>(frame.height), 0);
-        for (int y = 0; y < frame.height; ++y) {
-            const std::uint16_t* in = &source[static_cast<std::size_t>(y) * frame.width * 3];
-            std::uint16_t* o = &into[static_cast<std::size_t>(y) * wide];
-            std::uint8_t* litRow = &lit[static_cast<std::size_t>(y) * blocks];
-            // Only the columns a lit pixel reaches: the rest stays black.
-            for (int u = 0; u < frame.width; ++u) {
-                if ((in[u * 3] | in[u * 3 + 1] | in[u * 3 + 2]) == 0) continue;
-                const Reach& reach = reaches_[static_cast<std::size_t>(u)];
-                for (int x = reach.first; x < reach.end; ++x) {
-                    const Tap& tap = columns_[static_cast<std::size_t>(x)];
-                    int any = 0;
-                    for (int c = 0; c < 3; ++c) {
-                        const int a = in[tap.first * 3 + c], b = in[tap.second * 3 + c];
-                        const int v = a + (((b - a) * tap.weight + 128) >> 8);
-                        o[x * 3 + c] = static_cast<std::uint16_t>(v);
-                        any |= v;
-                    }
-                    if (any) litRow[x / kBlock] = 1;
-                }
-            }
-        }
-    };
-    widen(sourceLight_, lineLight_, lineLit_);
+    blurred_.resize(sourceLight_.size());
+    for (std::size_t i = 0; i < sourceLight_.size(); ++i)
+        blurred_[i] = static_cast<std::uint16_t>(std::max(0, sourceLight_[i] - kGlowFloor));
     // The glow of the bright dots reaches about two pixels of mode 13 every
     // way, whatever the mode.
-    blurred_ = sourceLight_;
-    for (std::uint16_t& v : blurred_) v = static_cast<std::uint16_t>(std::max(0, v - kGlowFloor));
-    blur(blurred_, sourceLight_, frame.width, frame.height, std::max(1, frame.width / 320),
+    blur(blurred_, scratch_, frame.width, frame.height, std::max(1, frame.width / 320),
          std::max(1, frame.height / 200));
-    widen(blurred_, glowLight_, glowLit_);
 
+    const std::size_t stride = static_cast<std::size_t>(frame.width) * 3;
+    across_.resize(stride);
+    acrossLit_.resize(static_cast<std::size_t>(frame.width));
     for (int y = 0; y < height; ++y) {
         const RowWeights& r = rows_[static_cast<std::size_t>(y)];
         const std::uint16_t* first =
-            &lineLight_[static_cast<std::size_t>(r.firstLine / rowsPerLine_) * wide];
+            &sourceLight_[static_cast<std::size_t>(r.firstLine / rowsPerLine_) * stride];
         const std::uint16_t* second =
-            &lineLight_[static_cast<std::size_t>(r.secondLine / rowsPerLine_) * wide];
-        const std::uint16_t* glowA = &glowLight_[static_cast<std::size_t>(r.glowFirst) * wide];
-        const std::uint16_t* glowB = &glowLight_[static_cast<std::size_t>(r.glowSecond) * wide];
-        const int glowKeep = (256 - r.glowWeight) * kGlowShare,
-                  glowTake = r.glowWeight * kGlowShare;
+            &sourceLight_[static_cast<std::size_t>(r.secondLine / rowsPerLine_) * stride];
+        const std::uint16_t* glowA = &blurred_[static_cast<std::size_t>(r.glowFirst) * stride];
+        const std::uint16_t* glowB = &blurred_[static_cast<std::size_t>(r.glowSecond) * stride];
+        // Sixteen-bit factors, so that the products are the widening
+        // multiplies every vector unit has.
+        const auto firstWeight = static_cast<std::uint16_t>(r.firstWeight),
+                   secondWeight = static_cast<std::uint16_t>(r.secondWeight),
+                   glowKeep = static_cast<std::uint16_t>((256 - r.glowWeight) * kGlowShare),
+                   glowTake = static_cast<std::uint16_t>(r.glowWeight * kGlowShare);
+        // Across the lines first, at the frame's width, where there are a
+        // fraction of the output's columns; the light in 1/256ths.
+        std::uint32_t* sum = across_.data();
+        for (std::size_t i = 0; i < stride; ++i)
+            sum[i] =
+                std::uint32_t{first[i]} * firstWeight + std::uint32_t{second[i]} * secondWeight +
+                ((std::uint32_t{glowA[i]} * glowKeep + std::uint32_t{glowB[i]} * glowTake) >> 8);
+        for (std::size_t u = 0; u < acrossLit_.size(); ++u)
+            acrossLit_[u] = (sum[u * 3] | sum[u * 3 + 1] | sum[u * 3 + 2]) != 0;
+
+        // Then along the line: the spot's blend of two neighbours, the mask,
+        // and back from linear light. Most of a star field is black, far
+        // from any star's light.
         std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
-        const std::uint8_t* lit[4] = {
-            &lineLit_[static_cast<std::size_t>(r.firstLine / rowsPerLine_) * blocks],
-            &lineLit_[static_cast<std::size_t>(r.secondLine / rowsPerLine_) * blocks],
-            &glowLit_[static_cast<std::size_t>(r.glowFirst) * blocks],
-            &glowLit_[static_cast<std::size_t>(r.glowSecond) * blocks]};
-        for (int x = 0; x < width; x += kBlock) {
-            const std::size_t b = static_cast<std::size_t>(x / kBlock);
-            const int end = std::min(width, x + kBlock);
-            if (!(lit[0][b] | lit[1][b] | lit[2][b] | lit[3][b])) {
-                std::fill(row + x, row + end, 0xFF000000u);
+        // A column blends frame column u with u + 1 (or itself, at the
+        // right edge), so it is black where both are: runs of those are
+        // filled in one go.
+        const int last = frame.width - 1;
+        const auto black = [&](int u) {
+            return !(acrossLit_[static_cast<std::size_t>(u)] |
+                     acrossLit_[static_cast<std::size_t>(std::min(u + 1, last))]);
+        };
+        for (int u = 0; u < frame.width;) {
+            const bool dark = black(u);
+            int e = u + 1;
+            while (e < frame.width && black(e) == dark) ++e;
+            if (dark) {
+                std::fill(row + spanStart_[static_cast<std::size_t>(u)],
+                          row + spanStart_[static_cast<std::size_t>(e)], 0xFF000000u);
+                u = e;
                 continue;
             }
-            // The block's channels in one run, then back from linear light.
-            const std::size_t from = static_cast<std::size_t>(x) * 3,
-                              count = static_cast<std::size_t>(end - x) * 3;
-            std::uint16_t light[kBlock * 3];
-            for (std::size_t k = 0; k < count; ++k) {
-                const std::size_t i = from + k;
-                const int scan = first[i] * r.firstWeight + second[i] * r.secondWeight;
-                const int glow = (glowA[i] * glowKeep + glowB[i] * glowTake) >> 8;
-                light[k] = static_cast<std::uint16_t>(std::min(
-                    static_cast<int>((static_cast<unsigned>(scan + glow) >> 8) * maskGain_[i] >> 8),
-                    kLinearTop));
+            for (; u < e; ++u) {
+                // The columns between this frame column's centre and the
+                // next: the same two taps, by their own weights.
+                const std::uint32_t* a = sum + static_cast<std::size_t>(u) * 3;
+                const std::uint32_t* b = sum + static_cast<std::size_t>(std::min(u + 1, last)) * 3;
+                const int base[3] = {static_cast<int>(a[0]) * 256, static_cast<int>(a[1]) * 256,
+                                     static_cast<int>(a[2]) * 256};
+                const int rise[3] = {static_cast<int>(b[0] - a[0]), static_cast<int>(b[1] - a[1]),
+                                     static_cast<int>(b[2] - a[2])};
+                const int to = spanStart_[static_cast<std::size_t>(u) + 1];
+                for (int x = spanStart_[static_cast<std::size_t>(u)]; x < to; ++x) {
+                    const int w = columns_[static_cast<std::size_t>(x)].weight;
+                    unsigned light[3];
+                    for (int c = 0; c < 3; ++c) {
+                        const auto v = static_cast<unsigned>(base[c] + rise[c] * w) >> 16;
+                        light[c] = std::min(mask_ ? v * maskGain_[static_cast<std::size_t>(x) * 3 +
+                                                                  static_cast<std::size_t>(c)] >>
+                                                        8
+                                                  : v,
+                                            unsigned{kLinearTop});
+                    }
+                    row[x] = 0xFF000000u | static_cast<std::uint32_t>(encode[light[0]]) << 16 |
+                             static_cast<std::uint32_t>(encode[light[1]]) << 8 | encode[light[2]];
+                }
             }
-            for (int p = 0; p < end - x; ++p)
-                row[x + p] = 0xFF000000u | static_cast<std::uint32_t>(encode[light[p * 3]]) << 16 |
-                             static_cast<std::uint32_t>(encode[light[p * 3 + 1]]) << 8 |
-                             encode[light[p * 3 + 2]];
         }
     }
 }

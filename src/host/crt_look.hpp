@@ -67,10 +67,7 @@ class CrtLook {
     int lines_ = 0;        // scan lines the monitor draws
     int rowsPerLine_ = 1;  // frame rows a line repeats (2: double scan)
     std::vector<Tap> columns_;
-    struct Reach {
-        int first, end;  // output columns [first, end)
-    };
-    std::vector<Reach> reaches_;  // per frame column
+    std::vector<int> spanStart_;  // per frame column, the first output column tapping it first
     // Per output row: the two nearest lines and their beam weights, and
     // the frame rows the glow is blended from.
     struct RowWeights {
@@ -82,12 +79,11 @@ class CrtLook {
     std::vector<std::uint16_t> maskGain_;  // per column and channel, 1/256ths
     bool mask_ = false;
 
-    // Frame rows in linear light, widened to the output's width; the glow
-    // the same, blurred.
-    std::vector<std::uint16_t> lineLight_, glowLight_;
-    std::vector<std::uint16_t> sourceLight_, blurred_;
-    // Per frame row, which blocks of output pixels have any light.
-    std::vector<std::uint8_t> lineLit_, glowLit_;
+    // The frame in linear light, and the glow: what is bright, blurred.
+    std::vector<std::uint16_t> sourceLight_, blurred_, scratch_;
+    // An output row's light at the frame's width, and where it has any.
+    std::vector<std::uint32_t> across_;
+    std::vector<std::uint8_t> acrossLit_;
 };
 
 }  // namespace host

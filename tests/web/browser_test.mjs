@@ -434,7 +434,7 @@ try {
   check(lines.frameWidth === lines.width && lines.centres > 1.3 * lines.gaps,
         `look=crt draws the 400 lines at the box's size (${lines.width}x${lines.height}; light at the lines' centres ${lines.centres}, between them ${lines.gaps})`);
   // Frame 50 of 1760 stars in the native unit test's look at this size.
-  check(lines.digest === 114693092,
+  check(lines.digest === 1549826403,
         `the page's look=crt pixels at frame 50 are the native ones, bit for bit (digest ${lines.digest})`);
   await crt.waitFor(`starfield.state === 'ended'`, 'the end of the look=crt run');
   const crtTiming = await crt.evaluate('starfield.timing');
