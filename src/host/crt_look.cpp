@@ -134,6 +134,11 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
         for (int u = 0; u <= columns_[static_cast<std::size_t>(x)].first; ++u)
             spanStart_[static_cast<std::size_t>(u)] = x;
 
+    weights_.resize(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        weights_[static_cast<std::size_t>(x)] =
+            static_cast<std::int16_t>(columns_[static_cast<std::size_t>(x)].weight);
+
     rows_.resize(static_cast<std::size_t>(height));
     const double raise = (256 - kGlowShare) / kBeamMean;
     for (int y = 0; y < height; ++y) {
@@ -167,11 +172,41 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
                     static_cast<std::uint16_t>(c == x % 3 ? 384 : 192);
 }
 
+// The columns between frame columns `from` and `to`: each between one
+// frame column's centre and the next, blended from the two by its weight.
+template <CrtLook::Mask mask>
+void CrtLook::blend(const std::uint32_t* sum, int from, int to, std::uint32_t* row) const {
+    const auto& encode = fromLinear();
+    const int last = frameWidth_ - 1;
+    for (int u = from; u < to; ++u) {
+        const std::uint32_t* a = sum + static_cast<std::size_t>(u) * 3;
+        const std::uint32_t* b = sum + static_cast<std::size_t>(std::min(u + 1, last)) * 3;
+        const int base[3] = {static_cast<int>(a[0]) * 256, static_cast<int>(a[1]) * 256,
+                             static_cast<int>(a[2]) * 256};
+        const int rise[3] = {static_cast<int>(b[0] - a[0]), static_cast<int>(b[1] - a[1]),
+                             static_cast<int>(b[2] - a[2])};
+        const int end = spanStart_[static_cast<std::size_t>(u) + 1];
+        for (int x = spanStart_[static_cast<std::size_t>(u)]; x < end; ++x) {
+            const int w = weights_[static_cast<std::size_t>(x)];
+            unsigned light[3];
+            for (int c = 0; c < 3; ++c) {
+                unsigned v = static_cast<unsigned>(base[c] + rise[c] * w) >> 16;
+                if constexpr (mask == Mask::shown)
+                    v = v * maskGain_[static_cast<std::size_t>(x) * 3 +
+                                      static_cast<std::size_t>(c)] >>
+                        8;
+                light[c] = std::min(v, unsigned{kLinearTop});
+            }
+            row[x] = 0xFF000000u | static_cast<std::uint32_t>(encode[light[0]]) << 16 |
+                     static_cast<std::uint32_t>(encode[light[1]]) << 8 | encode[light[2]];
+        }
+    }
+}
+
 void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out, int pitch) {
     if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0) return;
     prepare(frame, width, height);
     const auto& linear = toLinear();
-    const auto& encode = fromLinear();
 
     // The frame in linear light, and what of it is bright enough to glow.
     const std::size_t count = frame.pixels.size();
@@ -211,9 +246,8 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
         // fraction of the output's columns; the light in 1/256ths.
         std::uint32_t* sum = across_.data();
         for (std::size_t i = 0; i < stride; ++i)
-            sum[i] =
-                std::uint32_t{first[i]} * firstWeight + std::uint32_t{second[i]} * secondWeight +
-                ((std::uint32_t{glowA[i]} * glowKeep + std::uint32_t{glowB[i]} * glowTake) >> 8);
+            sum[i] = static_cast<std::uint32_t>(first[i] * firstWeight + second[i] * secondWeight +
+                                                ((glowA[i] * glowKeep + glowB[i] * glowTake) >> 8));
         for (std::size_t u = 0; u < acrossLit_.size(); ++u)
             acrossLit_[u] = (sum[u * 3] | sum[u * 3 + 1] | sum[u * 3 + 2]) != 0;
 
@@ -239,31 +273,11 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
                 u = e;
                 continue;
             }
-            for (; u < e; ++u) {
-                // The columns between this frame column's centre and the
-                // next: the same two taps, by their own weights.
-                const std::uint32_t* a = sum + static_cast<std::size_t>(u) * 3;
-                const std::uint32_t* b = sum + static_cast<std::size_t>(std::min(u + 1, last)) * 3;
-                const int base[3] = {static_cast<int>(a[0]) * 256, static_cast<int>(a[1]) * 256,
-                                     static_cast<int>(a[2]) * 256};
-                const int rise[3] = {static_cast<int>(b[0] - a[0]), static_cast<int>(b[1] - a[1]),
-                                     static_cast<int>(b[2] - a[2])};
-                const int to = spanStart_[static_cast<std::size_t>(u) + 1];
-                for (int x = spanStart_[static_cast<std::size_t>(u)]; x < to; ++x) {
-                    const int w = columns_[static_cast<std::size_t>(x)].weight;
-                    unsigned light[3];
-                    for (int c = 0; c < 3; ++c) {
-                        const auto v = static_cast<unsigned>(base[c] + rise[c] * w) >> 16;
-                        light[c] = std::min(mask_ ? v * maskGain_[static_cast<std::size_t>(x) * 3 +
-                                                                  static_cast<std::size_t>(c)] >>
-                                                        8
-                                                  : v,
-                                            unsigned{kLinearTop});
-                    }
-                    row[x] = 0xFF000000u | static_cast<std::uint32_t>(encode[light[0]]) << 16 |
-                             static_cast<std::uint32_t>(encode[light[1]]) << 8 | encode[light[2]];
-                }
-            }
+            if (mask_)
+                blend<Mask::shown>(sum, u, e, row);
+            else
+                blend<Mask::none>(sum, u, e, row);
+            u = e;
         }
     }
 }

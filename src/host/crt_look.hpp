@@ -57,6 +57,9 @@ class CrtLook {
 
   private:
     void prepare(const Frame& frame, int width, int height);
+    enum class Mask { none, shown };
+    template <Mask mask>
+    void blend(const std::uint32_t* sum, int from, int to, std::uint32_t* row) const;
 
     struct Tap {
         int first, second;  // source indices
@@ -67,6 +70,7 @@ class CrtLook {
     int lines_ = 0;        // scan lines the monitor draws
     int rowsPerLine_ = 1;  // frame rows a line repeats (2: double scan)
     std::vector<Tap> columns_;
+    std::vector<std::int16_t> weights_;  // the columns' taps' weights, packed
     std::vector<int> spanStart_;  // per frame column, the first output column tapping it first
     // Per output row: the two nearest lines and their beam weights, and
     // the frame rows the glow is blended from.
