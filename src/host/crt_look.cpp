@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace host {
@@ -227,7 +228,7 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
 
     const std::size_t stride = static_cast<std::size_t>(frame.width) * 3;
     across_.resize(stride);
-    acrossLit_.resize(static_cast<std::size_t>(frame.width));
+    lit_.resize((static_cast<std::size_t>(frame.width) + 63) / 64);
     for (int y = 0; y < height; ++y) {
         const RowWeights& r = rows_[static_cast<std::size_t>(y)];
         const std::uint16_t* first =
@@ -248,36 +249,40 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
         for (std::size_t i = 0; i < stride; ++i)
             sum[i] = static_cast<std::uint32_t>(first[i] * firstWeight + second[i] * secondWeight +
                                                 ((glowA[i] * glowKeep + glowB[i] * glowTake) >> 8));
-        for (std::size_t u = 0; u < acrossLit_.size(); ++u)
-            acrossLit_[u] = (sum[u * 3] | sum[u * 3 + 1] | sum[u * 3 + 2]) != 0;
+        // A column blends frame column u with u + 1 (or itself, at the
+        // right edge), so it is black where both are: a bit a frame column
+        // for where either has light, and runs of black filled in one go.
+        std::fill(lit_.begin(), lit_.end(), 0);
+        for (std::size_t u = 0; u < static_cast<std::size_t>(frame.width); ++u)
+            lit_[u / 64] |= std::uint64_t{(sum[u * 3] | sum[u * 3 + 1] | sum[u * 3 + 2]) != 0}
+                            << (u % 64);
+        for (std::size_t k = 0; k < lit_.size(); ++k)
+            lit_[k] |= lit_[k] >> 1 | (k + 1 < lit_.size() ? lit_[k + 1] << 63 : 0);
+        const auto next = [&](int from, bool lit) {
+            for (std::size_t k = static_cast<std::size_t>(from) / 64; k < lit_.size(); ++k) {
+                std::uint64_t word = lit ? lit_[k] : ~lit_[k];
+                if (k == static_cast<std::size_t>(from) / 64)
+                    word &= ~std::uint64_t{0} << (from % 64);
+                if (word)
+                    return std::min(frame.width, static_cast<int>(k * 64) + std::countr_zero(word));
+            }
+            return frame.width;
+        };
 
         // Then along the line: the spot's blend of two neighbours, the mask,
         // and back from linear light. Most of a star field is black, far
         // from any star's light.
         std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
-        // A column blends frame column u with u + 1 (or itself, at the
-        // right edge), so it is black where both are: runs of those are
-        // filled in one go.
-        const int last = frame.width - 1;
-        const auto black = [&](int u) {
-            return !(acrossLit_[static_cast<std::size_t>(u)] |
-                     acrossLit_[static_cast<std::size_t>(std::min(u + 1, last))]);
-        };
         for (int u = 0; u < frame.width;) {
-            const bool dark = black(u);
-            int e = u + 1;
-            while (e < frame.width && black(e) == dark) ++e;
-            if (dark) {
-                std::fill(row + spanStart_[static_cast<std::size_t>(u)],
-                          row + spanStart_[static_cast<std::size_t>(e)], 0xFF000000u);
-                u = e;
-                continue;
-            }
+            const int e = next(u, true);
+            std::fill(row + spanStart_[static_cast<std::size_t>(u)],
+                      row + spanStart_[static_cast<std::size_t>(e)], 0xFF000000u);
+            if (e >= frame.width) break;
+            u = next(e, false);
             if (mask_)
-                blend<Mask::shown>(sum, u, e, row);
+                blend<Mask::shown>(sum, e, u, row);
             else
-                blend<Mask::none>(sum, u, e, row);
-            u = e;
+                blend<Mask::none>(sum, e, u, row);
         }
     }
 }

@@ -87,7 +87,7 @@ class CrtLook {
     std::vector<std::uint16_t> sourceLight_, blurred_, scratch_;
     // An output row's light at the frame's width, and where it has any.
     std::vector<std::uint32_t> across_;
-    std::vector<std::uint8_t> acrossLit_;
+    std::vector<std::uint64_t> lit_;
 };
 
 }  // namespace host
