@@ -227,58 +227,76 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
          std::max(1, frame.height / 200));
 
     const std::size_t stride = static_cast<std::size_t>(frame.width) * 3;
+    const std::size_t words = (static_cast<std::size_t>(frame.width) + 63) / 64;
+    // Per frame row, a bit a frame column where there is light, and where
+    // there is glow: an output row has light only where the rows it reads do.
+    const auto markLight = [&](const std::vector<std::uint16_t>& light,
+                               std::vector<std::uint64_t>& bits) {
+        bits.assign(words * static_cast<std::size_t>(frame.height), 0);
+        for (std::size_t v = 0; v < static_cast<std::size_t>(frame.height); ++v) {
+            const std::uint16_t* in = &light[v * stride];
+            for (std::size_t u = 0; u < static_cast<std::size_t>(frame.width); ++u)
+                bits[v * words + u / 64] |=
+                    std::uint64_t{(in[u * 3] | in[u * 3 + 1] | in[u * 3 + 2]) != 0} << (u % 64);
+        }
+    };
+    markLight(sourceLight_, lineBits_);
+    markLight(blurred_, glowBits_);
     across_.resize(stride);
-    lit_.resize((static_cast<std::size_t>(frame.width) + 63) / 64);
+    lit_.resize(words);
+    const int last = frame.width - 1;
+    const auto next = [&](int from, bool lit) {
+        for (std::size_t k = static_cast<std::size_t>(from) / 64; k < words; ++k) {
+            std::uint64_t word = lit ? lit_[k] : ~lit_[k];
+            if (k == static_cast<std::size_t>(from) / 64) word &= ~std::uint64_t{0} << (from % 64);
+            if (word)
+                return std::min(frame.width, static_cast<int>(k * 64) + std::countr_zero(word));
+        }
+        return frame.width;
+    };
     for (int y = 0; y < height; ++y) {
         const RowWeights& r = rows_[static_cast<std::size_t>(y)];
-        const std::uint16_t* first =
-            &sourceLight_[static_cast<std::size_t>(r.firstLine / rowsPerLine_) * stride];
-        const std::uint16_t* second =
-            &sourceLight_[static_cast<std::size_t>(r.secondLine / rowsPerLine_) * stride];
-        const std::uint16_t* glowA = &blurred_[static_cast<std::size_t>(r.glowFirst) * stride];
-        const std::uint16_t* glowB = &blurred_[static_cast<std::size_t>(r.glowSecond) * stride];
+        const auto firstRow = static_cast<std::size_t>(r.firstLine / rowsPerLine_),
+                   secondRow = static_cast<std::size_t>(r.secondLine / rowsPerLine_),
+                   glowFirst = static_cast<std::size_t>(r.glowFirst),
+                   glowSecond = static_cast<std::size_t>(r.glowSecond);
+        // A column blends frame column u with u + 1 (or itself, at the
+        // right edge), so it is black where both are.
+        for (std::size_t k = 0; k < words; ++k)
+            lit_[k] = lineBits_[firstRow * words + k] | lineBits_[secondRow * words + k] |
+                      glowBits_[glowFirst * words + k] | glowBits_[glowSecond * words + k];
+        for (std::size_t k = 0; k < words; ++k)
+            lit_[k] |= lit_[k] >> 1 | (k + 1 < words ? lit_[k + 1] << 63 : 0);
+
+        const std::uint16_t* first = &sourceLight_[firstRow * stride];
+        const std::uint16_t* second = &sourceLight_[secondRow * stride];
+        const std::uint16_t* glowA = &blurred_[glowFirst * stride];
+        const std::uint16_t* glowB = &blurred_[glowSecond * stride];
         // Sixteen-bit factors, so that the products are the widening
         // multiplies every vector unit has.
         const auto firstWeight = static_cast<std::uint16_t>(r.firstWeight),
                    secondWeight = static_cast<std::uint16_t>(r.secondWeight),
                    glowKeep = static_cast<std::uint16_t>((256 - r.glowWeight) * kGlowShare),
                    glowTake = static_cast<std::uint16_t>(r.glowWeight * kGlowShare);
-        // Across the lines first, at the frame's width, where there are a
-        // fraction of the output's columns; the light in 1/256ths.
         std::uint32_t* sum = across_.data();
-        for (std::size_t i = 0; i < stride; ++i)
-            sum[i] = static_cast<std::uint32_t>(first[i] * firstWeight + second[i] * secondWeight +
-                                                ((glowA[i] * glowKeep + glowB[i] * glowTake) >> 8));
-        // A column blends frame column u with u + 1 (or itself, at the
-        // right edge), so it is black where both are: a bit a frame column
-        // for where either has light, and runs of black filled in one go.
-        std::fill(lit_.begin(), lit_.end(), 0);
-        for (std::size_t u = 0; u < static_cast<std::size_t>(frame.width); ++u)
-            lit_[u / 64] |= std::uint64_t{(sum[u * 3] | sum[u * 3 + 1] | sum[u * 3 + 2]) != 0}
-                            << (u % 64);
-        for (std::size_t k = 0; k < lit_.size(); ++k)
-            lit_[k] |= lit_[k] >> 1 | (k + 1 < lit_.size() ? lit_[k + 1] << 63 : 0);
-        const auto next = [&](int from, bool lit) {
-            for (std::size_t k = static_cast<std::size_t>(from) / 64; k < lit_.size(); ++k) {
-                std::uint64_t word = lit ? lit_[k] : ~lit_[k];
-                if (k == static_cast<std::size_t>(from) / 64)
-                    word &= ~std::uint64_t{0} << (from % 64);
-                if (word)
-                    return std::min(frame.width, static_cast<int>(k * 64) + std::countr_zero(word));
-            }
-            return frame.width;
-        };
-
-        // Then along the line: the spot's blend of two neighbours, the mask,
-        // and back from linear light. Most of a star field is black, far
-        // from any star's light.
         std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
         for (int u = 0; u < frame.width;) {
+            // Runs of black filled in one go.
             const int e = next(u, true);
             std::fill(row + spanStart_[static_cast<std::size_t>(u)],
                       row + spanStart_[static_cast<std::size_t>(e)], 0xFF000000u);
             if (e >= frame.width) break;
             u = next(e, false);
+            // Across the lines first, at the frame's width, where there are
+            // a fraction of the output's columns; the light in 1/256ths. The
+            // run's last column blends with the one after it.
+            const auto to = static_cast<std::size_t>(std::min(u, last) + 1) * 3;
+            for (std::size_t i = static_cast<std::size_t>(e) * 3; i < to; ++i)
+                sum[i] =
+                    static_cast<std::uint32_t>(first[i] * firstWeight + second[i] * secondWeight +
+                                               ((glowA[i] * glowKeep + glowB[i] * glowTake) >> 8));
+            // Then along the line: the spot's blend of two neighbours, the
+            // mask, and back from linear light.
             if (mask_)
                 blend<Mask::shown>(sum, e, u, row);
             else

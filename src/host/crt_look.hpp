@@ -87,7 +87,9 @@ class CrtLook {
     std::vector<std::uint16_t> sourceLight_, blurred_, scratch_;
     // An output row's light at the frame's width, and where it has any.
     std::vector<std::uint32_t> across_;
-    std::vector<std::uint64_t> lit_;
+    // Bits a frame column: per frame row where there is light and glow,
+    // and where an output row has any.
+    std::vector<std::uint64_t> lineBits_, glowBits_, lit_;
 };
 
 }  // namespace host
