@@ -162,6 +162,16 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
             static_cast<int>(std::lround((t - glowFirst) * 256.0))};
     }
 
+    // Back from linear light, the clipping at full light in the table: as
+    // far as the brightest row's lines and glow can reach.
+    int brightest = 0;
+    for (const RowWeights& r : rows_)
+        brightest = std::max(brightest, r.firstWeight + r.secondWeight + kGlowShare);
+    const auto& encode = fromLinear();
+    encode_.resize(static_cast<std::size_t>(kLinearTop * brightest / 256 * 384 / 256 + 2));
+    for (std::size_t v = 0; v < encode_.size(); ++v)
+        encode_[v] = encode[std::min(v, std::size_t{kLinearTop})];
+
     // Red, green and blue stripes, one output column each; their own colour
     // at full light and the others at half, raised so the mean stays.
     mask_ = width >= kLeastMaskWidth;
@@ -177,7 +187,7 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
 // frame column's centre and the next, blended from the two by its weight.
 template <CrtLook::Mask mask>
 void CrtLook::blend(const std::uint32_t* sum, int from, int to, std::uint32_t* row) const {
-    const auto& encode = fromLinear();
+    const std::uint8_t* encode = encode_.data();
     const int last = frameWidth_ - 1;
     for (int u = from; u < to; ++u) {
         const std::uint32_t* a = sum + static_cast<std::size_t>(u) * 3;
@@ -196,7 +206,7 @@ void CrtLook::blend(const std::uint32_t* sum, int from, int to, std::uint32_t* r
                     v = v * maskGain_[static_cast<std::size_t>(x) * 3 +
                                       static_cast<std::size_t>(c)] >>
                         8;
-                light[c] = std::min(v, unsigned{kLinearTop});
+                light[c] = v;
             }
             row[x] = 0xFF000000u | static_cast<std::uint32_t>(encode[light[0]]) << 16 |
                      static_cast<std::uint32_t>(encode[light[1]]) << 8 | encode[light[2]];

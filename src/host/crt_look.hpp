@@ -82,6 +82,7 @@ class CrtLook {
     std::vector<RowWeights> rows_;
     std::vector<std::uint16_t> maskGain_;  // per column and channel, 1/256ths
     bool mask_ = false;
+    std::vector<std::uint8_t> encode_;  // linear light to signal, clipped at full light
 
     // The frame in linear light, and the glow: what is bright, blurred.
     std::vector<std::uint16_t> sourceLight_, blurred_, scratch_;
