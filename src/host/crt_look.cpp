@@ -185,7 +185,7 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
 
 // The columns between frame columns `from` and `to`: each between one
 // frame column's centre and the next, blended from the two by its weight.
-template <CrtLook::Mask mask>
+template <CrtLook::Mask mask, CrtLook::Order order>
 void CrtLook::blend(const std::uint32_t* sum, int from, int to, std::uint32_t* row) const {
     const std::uint8_t* encode = encode_.data();
     const int last = frameWidth_ - 1;
@@ -208,13 +208,18 @@ void CrtLook::blend(const std::uint32_t* sum, int from, int to, std::uint32_t* r
                         8;
                 light[c] = v;
             }
-            row[x] = 0xFF000000u | static_cast<std::uint32_t>(encode[light[0]]) << 16 |
-                     static_cast<std::uint32_t>(encode[light[1]]) << 8 | encode[light[2]];
+            const std::uint32_t red = encode[light[0]], green = encode[light[1]],
+                                blue = encode[light[2]];
+            if constexpr (order == Order::argb)
+                row[x] = 0xFF000000u | red << 16 | green << 8 | blue;
+            else
+                row[x] = 0xFF000000u | blue << 16 | green << 8 | red;
         }
     }
 }
 
-void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out, int pitch) {
+void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out, int pitch,
+                   Order order) {
     if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0) return;
     prepare(frame, width, height);
     const auto& linear = toLinear();
@@ -307,10 +312,15 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
                                                ((glowA[i] * glowKeep + glowB[i] * glowTake) >> 8));
             // Then along the line: the spot's blend of two neighbours, the
             // mask, and back from linear light.
-            if (mask_)
-                blend<Mask::shown>(sum, e, u, row);
+            // (Black is the same in either order.)
+            if (mask_ && order == Order::rgba)
+                blend<Mask::shown, Order::rgba>(sum, e, u, row);
+            else if (mask_)
+                blend<Mask::shown, Order::argb>(sum, e, u, row);
+            else if (order == Order::rgba)
+                blend<Mask::none, Order::rgba>(sum, e, u, row);
             else
-                blend<Mask::none>(sum, e, u, row);
+                blend<Mask::none, Order::argb>(sum, e, u, row);
         }
     }
 }

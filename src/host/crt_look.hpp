@@ -51,14 +51,21 @@ class CrtLook {
 
     static bool fits(int height) { return height >= kLeastHeight; }
 
-    // Draws `frame` into a `width` x `height` box of 0xAARRGGBB pixels,
-    // rows `pitch` pixels apart.
-    void draw(const Frame& frame, int width, int height, std::uint32_t* out, int pitch);
+    // How the pixels drawn are laid out.
+    enum class Order {
+        argb,  // 0xAARRGGBB, as the frame and the window's textures are
+        rgba,  // the bytes R, G, B, A, as a canvas takes them
+    };
+
+    // Draws `frame` into a `width` x `height` box of pixels, rows `pitch`
+    // pixels apart.
+    void draw(const Frame& frame, int width, int height, std::uint32_t* out, int pitch,
+              Order order = Order::argb);
 
   private:
     void prepare(const Frame& frame, int width, int height);
     enum class Mask { none, shown };
-    template <Mask mask>
+    template <Mask mask, Order order>
     void blend(const std::uint32_t* sum, int from, int to, std::uint32_t* row) const;
 
     struct Tap {

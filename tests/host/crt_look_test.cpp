@@ -105,6 +105,14 @@ TEST(CrtLook, GoldenAtTwoSizes) {
     EXPECT_EQ(digest(uhd.pixels), 14784045150678120146u) << "2880x2160";
     // Drawing again, after another size, gives the same pixels.
     EXPECT_EQ(draw(look, frame, 1440, 1080).pixels, hd.pixels);
+    // In a canvas's byte order, the same pixels with red and blue swapped,
+    // the mask's stripes too.
+    for (const Drawn* d : {&hd, &uhd}) {
+        std::vector<std::uint32_t> rgba(d->pixels.size());
+        look.draw(frame, d->width, d->height, rgba.data(), d->width, host::CrtLook::Order::rgba);
+        for (std::uint32_t& p : rgba) p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+        EXPECT_EQ(rgba, d->pixels) << d->width << "x" << d->height;
+    }
 }
 
 // A grey block of mode 13 on black: its two scan lines with a dark gap
