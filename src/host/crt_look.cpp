@@ -246,17 +246,21 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
     // Per frame row, a bit a frame column where there is light, and where
     // there is glow: an output row has light only where the rows it reads do.
     const auto markLight = [&](const std::vector<std::uint16_t>& light,
-                               std::vector<std::uint64_t>& bits) {
+                               std::vector<std::uint64_t>& bits, unsigned above) {
         bits.assign(words * static_cast<std::size_t>(frame.height), 0);
         for (std::size_t v = 0; v < static_cast<std::size_t>(frame.height); ++v) {
             const std::uint16_t* in = &light[v * stride];
             for (std::size_t u = 0; u < static_cast<std::size_t>(frame.width); ++u)
                 bits[v * words + u / 64] |=
-                    std::uint64_t{(in[u * 3] | in[u * 3 + 1] | in[u * 3 + 2]) != 0} << (u % 64);
+                    std::uint64_t{std::max({in[u * 3], in[u * 3 + 1], in[u * 3 + 2]}) > above}
+                    << (u % 64);
         }
     };
-    markLight(sourceLight_, lineBits_);
-    markLight(blurred_, glowBits_);
+    markLight(sourceLight_, lineBits_, 0);
+    // Glow alone of at most 3 adds at most 3 * kGlowShare / 256 of light,
+    // less than the 1 that shows after the blend along the line.
+    static_assert(3 * kGlowShare < 256);
+    markLight(blurred_, glowBits_, 3);
     across_.resize(stride);
     lit_.resize(words);
     const int last = frame.width - 1;
