@@ -51,7 +51,7 @@ for run in $(seq "$runs"); do
       [ -n "$window" ] && break
       sleep 0.1
     done
-    xdotool windowsize "$window" 1440 1080
+    xdotool windowsize --sync "$window" 1440 1080
     sleep 2
     if [ $look = sharp ]; then sharp+=("$(cpu_of "$pid" 10)"); else crt+=("$(cpu_of "$pid" 10)"); fi
     geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')
