@@ -135,6 +135,22 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
         for (int u = 0; u <= columns_[static_cast<std::size_t>(x)].first; ++u)
             spanStart_[static_cast<std::size_t>(u)] = x;
 
+    // Within each, the columns of weight 0, then those blended, then those
+    // of 256: the weights grow along it.
+    spans_.resize(static_cast<std::size_t>(frame.width));
+    for (std::size_t u = 0; u < spans_.size(); ++u) {
+        Span& span = spans_[u];
+        span.first = spanStart_[u];
+        span.end = spanStart_[u + 1];
+        span.blendFirst = span.first;
+        while (span.blendFirst < span.end &&
+               columns_[static_cast<std::size_t>(span.blendFirst)].weight == 0)
+            ++span.blendFirst;
+        span.blendEnd = span.blendFirst;
+        while (span.blendEnd < span.end &&
+               columns_[static_cast<std::size_t>(span.blendEnd)].weight < 256)
+            ++span.blendEnd;
+    }
     weights_.resize(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
         weights_[static_cast<std::size_t>(x)] =
@@ -189,6 +205,22 @@ template <CrtLook::Mask mask, CrtLook::Order order>
 void CrtLook::blend(const std::uint32_t* sum, int from, int to, std::uint32_t* row) const {
     const std::uint8_t* encode = encode_.data();
     const int last = frameWidth_ - 1;
+    const auto pack = [&](const unsigned* light) {
+        const std::uint32_t red = encode[light[0]], green = encode[light[1]],
+                            blue = encode[light[2]];
+        if constexpr (order == Order::argb)
+            return 0xFF000000u | red << 16 | green << 8 | blue;
+        else
+            return 0xFF000000u | blue << 16 | green << 8 | red;
+    };
+    // A column of weight 0 or 256 is its frame column's own light; without
+    // the mask, the same pixel all along the run of them.
+    const auto own = [&](const std::uint32_t* s) {
+        const unsigned light[3] = {s[0] >> 8, s[1] >> 8, s[2] >> 8};
+        return pack(light);
+    };
+    std::uint32_t left = 0;
+    if constexpr (mask == Mask::none) left = own(sum + static_cast<std::size_t>(from) * 3);
     for (int u = from; u < to; ++u) {
         const std::uint32_t* a = sum + static_cast<std::size_t>(u) * 3;
         const std::uint32_t* b = sum + static_cast<std::size_t>(std::min(u + 1, last)) * 3;
@@ -196,8 +228,15 @@ void CrtLook::blend(const std::uint32_t* sum, int from, int to, std::uint32_t* r
                              static_cast<int>(a[2]) * 256};
         const int rise[3] = {static_cast<int>(b[0] - a[0]), static_cast<int>(b[1] - a[1]),
                              static_cast<int>(b[2] - a[2])};
-        const int end = spanStart_[static_cast<std::size_t>(u) + 1];
-        for (int x = spanStart_[static_cast<std::size_t>(u)]; x < end; ++x) {
+        const Span& span = spans_[static_cast<std::size_t>(u)];
+        int x = span.first, end = span.end;
+        std::uint32_t right = 0;
+        if constexpr (mask == Mask::none) {
+            right = own(b);
+            for (; x < span.blendFirst; ++x) row[x] = left;
+            end = span.blendEnd;
+        }
+        for (; x < end; ++x) {
             const int w = weights_[static_cast<std::size_t>(x)];
             unsigned light[3];
             for (int c = 0; c < 3; ++c) {
@@ -208,12 +247,11 @@ void CrtLook::blend(const std::uint32_t* sum, int from, int to, std::uint32_t* r
                         8;
                 light[c] = v;
             }
-            const std::uint32_t red = encode[light[0]], green = encode[light[1]],
-                                blue = encode[light[2]];
-            if constexpr (order == Order::argb)
-                row[x] = 0xFF000000u | red << 16 | green << 8 | blue;
-            else
-                row[x] = 0xFF000000u | blue << 16 | green << 8 | red;
+            row[x] = pack(light);
+        }
+        if constexpr (mask == Mask::none) {
+            for (; x < span.end; ++x) row[x] = right;
+            left = right;
         }
     }
 }

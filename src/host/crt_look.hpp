@@ -78,7 +78,13 @@ class CrtLook {
     int rowsPerLine_ = 1;  // frame rows a line repeats (2: double scan)
     std::vector<Tap> columns_;
     std::vector<std::int16_t> weights_;  // the columns' taps' weights, packed
-    std::vector<int> spanStart_;  // per frame column, the first output column tapping it first
+    std::vector<int> spanStart_;
+    // Per frame column, the output columns tapping it first: [first, end),
+    // of which [blendFirst, blendEnd) have a weight between 0 and 256.
+    struct Span {
+        int first, end, blendFirst, blendEnd;
+    };
+    std::vector<Span> spans_;  // per frame column, the first output column tapping it first
     // Per output row: the two nearest lines and their beam weights, and
     // the frame rows the glow is blended from.
     struct RowWeights {
