@@ -236,6 +236,18 @@ void CrtLook::blend(const std::uint32_t* sum, int from, int to, std::uint32_t* r
             for (; x < span.blendFirst; ++x) row[x] = left;
             end = span.blendEnd;
         }
+        if constexpr (mask == Mask::none) {
+            // Grey between two grey columns, as stars and text are: one
+            // channel's sum for all three.
+            if (a[0] == a[1] && a[1] == a[2] && b[0] == b[1] && b[1] == b[2]) {
+                for (; x < end; ++x) {
+                    const auto v = static_cast<unsigned>(
+                                       base[0] + rise[0] * weights_[static_cast<std::size_t>(x)]) >>
+                                   16;
+                    row[x] = 0xFF000000u | encode[v] * 0x010101u;
+                }
+            }
+        }
         for (; x < end; ++x) {
             const int w = weights_[static_cast<std::size_t>(x)];
             unsigned light[3];
