@@ -1,6 +1,7 @@
 // The monitor's look against the frame's composition alone, per frame of a
 // full-count animation, at the picture sizes of a 1920x1080 window and of
-// the page's test (1200x800).
+// the page's test (1200x800): drawn whole, and brought up to date from the
+// frame before, as the window and the page draw it.
 
 #include <benchmark/benchmark.h>
 

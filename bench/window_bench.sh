@@ -10,12 +10,13 @@
 #   - the CPU use of that animation in a window shown and minimised (with
 #     openbox, which minimises it), in turns;
 #   - the CPU use of that animation in a 1440x1080 window with --look=sharp
-#     and --look=crt, in turns.
+#     and --look=crt, in turns (bench/window_looks.sh).
 # Each CPU figure is the median of 5 runs of 10 seconds: utime+stime from
 # /proc over the wall time.
 # Usage: bash bench/window_bench.sh build/release/starfield \
 #          build/release/tests/host/window/x_probe build/release/bench/window_baseline
 set -u
+here=$(dirname "$(realpath "$0")")
 bin=$(realpath "$1")
 probe=$(realpath "$2")
 baseline=$(realpath "$3")
@@ -115,26 +116,8 @@ echo "  starfield: ${ours[*]}; median $(median "${ours[@]}")"
 echo "  baseline:  ${base[*]}; median $(median "${base[@]}")"
 awk -v a="$(median "${ours[@]}")" -v b="$(median "${base[@]}")" 'BEGIN {printf "  ratio of the medians: %.2f\n", a / b}'
 
-# The two looks at 1440x1080 (a window larger than this screen is still
-# drawn whole), in turns.
-sharp=()
-crt=()
-for run in 1 2 3 4 5; do
-  for look in sharp crt; do
-    "$bin" --display=window --fps=70 --look=$look --keys='1760\r' >/dev/null 2>&1 &
-    pid=$!
-    wait_window '^starfield$'
-    xdotool windowsize "$window" 1440 1080
-    sleep 2
-    if [ $look = sharp ]; then sharp+=("$(cpu_of "$pid" 10)"); else crt+=("$(cpu_of "$pid" 10)"); fi
-    "$probe" close "$window"
-    wait "$pid"
-  done
-done
-echo "CPU with 1760 stars at 70 fps in a 1440x1080 window by look (% of a core, 5 runs):"
-echo "  sharp: ${sharp[*]}; median $(median "${sharp[@]}")"
-echo "  crt:   ${crt[*]}; median $(median "${crt[@]}")"
-awk -v a="$(median "${crt[@]}")" -v b="$(median "${sharp[@]}")" 'BEGIN {printf "  ratio of the medians: %.2f\n", a / b}'
+# The two looks at 1440x1080, in turns, on a screen of their own.
+bash "$here/window_looks.sh" "$bin" 5
 
 # Shown and minimised, in turns, under a window manager that can minimise.
 openbox --config-file /dev/null >/dev/null 2>&1 &

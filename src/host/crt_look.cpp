@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace host {
@@ -54,10 +55,6 @@ constexpr double kBeamMean = kBeamReach * 16.0 / 15.0;
 constexpr int kGlowShare = 64;  // of 256
 constexpr int kGlowFloor = kLinearTop / 4;
 
-// Output pixels in a block that is drawn or left black as a whole: most of
-// a star field is black, far from any star's light.
-constexpr int kBlock = 8;
-
 // Along the line, the spot blends neighbours over half a pixel at their edge.
 int sharpened(double fraction) {
     const double f = std::clamp((fraction - 0.5) * 2.0 + 0.5, 0.0, 1.0);
@@ -71,18 +68,25 @@ void blur(std::vector<std::uint16_t>& light, std::vector<std::uint16_t>& scratch
           int rows, int across, int down) {
     scratch.resize(light.size());
     const auto at = [](int i, int n) { return std::clamp(i, 0, n - 1); };
+    const auto tap5 = [](int a, int b, int m, int d, int e) {
+        return static_cast<std::uint16_t>((a + 4 * b + 6 * m + 4 * d + e + 8) >> 4);
+    };
     for (int pass = 0; pass < across; ++pass) {
         for (int y = 0; y < rows; ++y) {
             const std::uint16_t* in = &light[static_cast<std::size_t>(y) * columns * 3];
             std::uint16_t* o = &scratch[static_cast<std::size_t>(y) * columns * 3];
-            for (int x = 0; x < columns; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    const int sum = in[at(x - 2, columns) * 3 + c] +
-                                    4 * in[at(x - 1, columns) * 3 + c] + 6 * in[x * 3 + c] +
-                                    4 * in[at(x + 1, columns) * 3 + c] +
-                                    in[at(x + 2, columns) * 3 + c];
-                    o[x * 3 + c] = static_cast<std::uint16_t>((sum + 8) >> 4);
-                }
+            // The edges held; between them one run of channels, which vectorises.
+            const auto edge = [&](int x) {
+                for (int c = 0; c < 3; ++c)
+                    o[x * 3 + c] =
+                        tap5(in[at(x - 2, columns) * 3 + c], in[at(x - 1, columns) * 3 + c],
+                             in[x * 3 + c], in[at(x + 1, columns) * 3 + c],
+                             in[at(x + 2, columns) * 3 + c]);
+            };
+            for (int x = 0; x < std::min(2, columns); ++x) edge(x);
+            for (int i = 6; i < (columns - 2) * 3; ++i)
+                o[i] = tap5(in[i - 6], in[i - 3], in[i], in[i + 3], in[i + 6]);
+            for (int x = std::max(2, columns - 2); x < columns; ++x) edge(x);
         }
         light.swap(scratch);
     }
@@ -124,15 +128,33 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
                                                  sharpened(at - left)};
     }
 
-    // The columns each frame pixel is a tap of: a run, as the taps go left to right.
-    reaches_.assign(static_cast<std::size_t>(frame.width), Reach{width, 0});
+    // The output columns whose left tap is each frame column: runs, as the
+    // taps go left to right.
+    spanStart_.assign(static_cast<std::size_t>(frame.width) + 1, width);
+    for (int x = width - 1; x >= 0; --x)
+        for (int u = 0; u <= columns_[static_cast<std::size_t>(x)].first; ++u)
+            spanStart_[static_cast<std::size_t>(u)] = x;
+
+    // Within each, the columns of weight 0, then those blended, then those
+    // of 256: the weights grow along it.
+    spans_.resize(static_cast<std::size_t>(frame.width));
+    for (std::size_t u = 0; u < spans_.size(); ++u) {
+        Span& span = spans_[u];
+        span.first = spanStart_[u];
+        span.end = spanStart_[u + 1];
+        span.blendFirst = span.first;
+        while (span.blendFirst < span.end &&
+               columns_[static_cast<std::size_t>(span.blendFirst)].weight == 0)
+            ++span.blendFirst;
+        span.blendEnd = span.blendFirst;
+        while (span.blendEnd < span.end &&
+               columns_[static_cast<std::size_t>(span.blendEnd)].weight < 256)
+            ++span.blendEnd;
+    }
+    weights_.resize(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
-        for (int u : {columns_[static_cast<std::size_t>(x)].first,
-                      columns_[static_cast<std::size_t>(x)].second}) {
-            Reach& reach = reaches_[static_cast<std::size_t>(u)];
-            reach.first = std::min(reach.first, x);
-            reach.end = std::max(reach.end, x + 1);
-        }
+        weights_[static_cast<std::size_t>(x)] =
+            static_cast<std::int16_t>(columns_[static_cast<std::size_t>(x)].weight);
 
     rows_.resize(static_cast<std::size_t>(height));
     const double raise = (256 - kGlowShare) / kBeamMean;
@@ -156,6 +178,16 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
             static_cast<int>(std::lround((t - glowFirst) * 256.0))};
     }
 
+    // Back from linear light, the clipping at full light in the table: as
+    // far as the brightest row's lines and glow can reach.
+    int brightest = 0;
+    for (const RowWeights& r : rows_)
+        brightest = std::max(brightest, r.firstWeight + r.secondWeight + kGlowShare);
+    const auto& encode = fromLinear();
+    encode_.resize(static_cast<std::size_t>(kLinearTop * brightest / 256 * 384 / 256 + 2));
+    for (std::size_t v = 0; v < encode_.size(); ++v)
+        encode_[v] = encode[std::min(v, std::size_t{kLinearTop})];
+
     // Red, green and blue stripes, one output column each; their own colour
     // at full light and the others at half, raised so the mean stays.
     mask_ = width >= kLeastMaskWidth;
@@ -167,96 +199,182 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
                     static_cast<std::uint16_t>(c == x % 3 ? 384 : 192);
 }
 
-void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out, int pitch) {
+// The columns between frame columns `from` and `to`: each between one
+// frame column's centre and the next, blended from the two by its weight.
+template <CrtLook::Mask mask, CrtLook::Order order>
+void CrtLook::blend(const std::uint32_t* sum, int from, int to, std::uint32_t* row) const {
+    const std::uint8_t* encode = encode_.data();
+    const int last = frameWidth_ - 1;
+    const auto pack = [&](const unsigned* light) {
+        const std::uint32_t red = encode[light[0]], green = encode[light[1]],
+                            blue = encode[light[2]];
+        if constexpr (order == Order::argb)
+            return 0xFF000000u | red << 16 | green << 8 | blue;
+        else
+            return 0xFF000000u | blue << 16 | green << 8 | red;
+    };
+    // A column of weight 0 or 256 is its frame column's own light; without
+    // the mask, the same pixel all along the run of them.
+    const auto own = [&](const std::uint32_t* s) {
+        const unsigned light[3] = {s[0] >> 8, s[1] >> 8, s[2] >> 8};
+        return pack(light);
+    };
+    std::uint32_t left = 0;
+    if constexpr (mask == Mask::none) left = own(sum + static_cast<std::size_t>(from) * 3);
+    for (int u = from; u < to; ++u) {
+        const std::uint32_t* a = sum + static_cast<std::size_t>(u) * 3;
+        const std::uint32_t* b = sum + static_cast<std::size_t>(std::min(u + 1, last)) * 3;
+        const int base[3] = {static_cast<int>(a[0]) * 256, static_cast<int>(a[1]) * 256,
+                             static_cast<int>(a[2]) * 256};
+        const int rise[3] = {static_cast<int>(b[0] - a[0]), static_cast<int>(b[1] - a[1]),
+                             static_cast<int>(b[2] - a[2])};
+        const Span& span = spans_[static_cast<std::size_t>(u)];
+        int x = span.first, end = span.end;
+        std::uint32_t right = 0;
+        if constexpr (mask == Mask::none) {
+            right = own(b);
+            for (; x < span.blendFirst; ++x) row[x] = left;
+            end = span.blendEnd;
+        }
+        if constexpr (mask == Mask::none) {
+            // Grey between two grey columns, as stars and text are: one
+            // channel's sum for all three.
+            if (a[0] == a[1] && a[1] == a[2] && b[0] == b[1] && b[1] == b[2]) {
+                for (; x < end; ++x) {
+                    const auto v = static_cast<unsigned>(
+                                       base[0] + rise[0] * weights_[static_cast<std::size_t>(x)]) >>
+                                   16;
+                    row[x] = 0xFF000000u | encode[v] * 0x010101u;
+                }
+            }
+        }
+        for (; x < end; ++x) {
+            const int w = weights_[static_cast<std::size_t>(x)];
+            unsigned light[3];
+            for (int c = 0; c < 3; ++c) {
+                unsigned v = static_cast<unsigned>(base[c] + rise[c] * w) >> 16;
+                if constexpr (mask == Mask::shown)
+                    v = v * maskGain_[static_cast<std::size_t>(x) * 3 +
+                                      static_cast<std::size_t>(c)] >>
+                        8;
+                light[c] = v;
+            }
+            row[x] = pack(light);
+        }
+        if constexpr (mask == Mask::none) {
+            for (; x < span.end; ++x) row[x] = right;
+            left = right;
+        }
+    }
+}
+
+void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out, int pitch,
+                   Order order) {
     if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0) return;
     prepare(frame, width, height);
     const auto& linear = toLinear();
-    const auto& encode = fromLinear();
-    const std::size_t wide = static_cast<std::size_t>(width) * 3;
 
-    // The frame in linear light, then each row widened along the line.
-    sourceLight_.resize(static_cast<std::size_t>(frame.width) * frame.height * 3);
-    for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+    // The frame in linear light, and what of it is bright enough to glow.
+    const std::size_t count = frame.pixels.size();
+    sourceLight_.resize(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t p = frame.pixels[i];
         sourceLight_[i * 3] = linear[p >> 16 & 0xFF];
         sourceLight_[i * 3 + 1] = linear[p >> 8 & 0xFF];
         sourceLight_[i * 3 + 2] = linear[p & 0xFF];
     }
-    const std::size_t blocks = (static_cast<std::size_t>(width) + kBlock - 1) / kBlock;
-    const auto widen = [&](const std::vector<std::uint16_t>& source,
-                           std::vector<std::uint16_t>& into, std::vector<std::uint8_t>& lit) {
-        into.assign(wide * static_cast<std::size_t>(frame.height), 0);
-        lit.assign(blocks * static_cast<std::size_t>(frame.height), 0);
-        for (int y = 0; y < frame.height; ++y) {
-            const std::uint16_t* in = &source[static_cast<std::size_t>(y) * frame.width * 3];
-            std::uint16_t* o = &into[static_cast<std::size_t>(y) * wide];
-            std::uint8_t* litRow = &lit[static_cast<std::size_t>(y) * blocks];
-            // Only the columns a lit pixel reaches: the rest stays black.
-            for (int u = 0; u < frame.width; ++u) {
-                if ((in[u * 3] | in[u * 3 + 1] | in[u * 3 + 2]) == 0) continue;
-                const Reach& reach = reaches_[static_cast<std::size_t>(u)];
-                for (int x = reach.first; x < reach.end; ++x) {
-                    const Tap& tap = columns_[static_cast<std::size_t>(x)];
-                    int any = 0;
-                    for (int c = 0; c < 3; ++c) {
-                        const int a = in[tap.first * 3 + c], b = in[tap.second * 3 + c];
-                        const int v = a + (((b - a) * tap.weight + 128) >> 8);
-                        o[x * 3 + c] = static_cast<std::uint16_t>(v);
-                        any |= v;
-                    }
-                    if (any) litRow[x / kBlock] = 1;
-                }
-            }
-        }
-    };
-    widen(sourceLight_, lineLight_, lineLit_);
+    blurred_.resize(sourceLight_.size());
+    for (std::size_t i = 0; i < sourceLight_.size(); ++i)
+        blurred_[i] = static_cast<std::uint16_t>(std::max(0, sourceLight_[i] - kGlowFloor));
     // The glow of the bright dots reaches about two pixels of mode 13 every
     // way, whatever the mode.
-    blurred_ = sourceLight_;
-    for (std::uint16_t& v : blurred_) v = static_cast<std::uint16_t>(std::max(0, v - kGlowFloor));
-    blur(blurred_, sourceLight_, frame.width, frame.height, std::max(1, frame.width / 320),
+    blur(blurred_, scratch_, frame.width, frame.height, std::max(1, frame.width / 320),
          std::max(1, frame.height / 200));
-    widen(blurred_, glowLight_, glowLit_);
 
+    const std::size_t stride = static_cast<std::size_t>(frame.width) * 3;
+    const std::size_t words = (static_cast<std::size_t>(frame.width) + 63) / 64;
+    // Per frame row, a bit a frame column where there is light, and where
+    // there is glow: an output row has light only where the rows it reads do.
+    const auto markLight = [&](const std::vector<std::uint16_t>& light,
+                               std::vector<std::uint64_t>& bits, unsigned above) {
+        bits.assign(words * static_cast<std::size_t>(frame.height), 0);
+        for (std::size_t v = 0; v < static_cast<std::size_t>(frame.height); ++v) {
+            const std::uint16_t* in = &light[v * stride];
+            for (std::size_t u = 0; u < static_cast<std::size_t>(frame.width); ++u)
+                bits[v * words + u / 64] |=
+                    std::uint64_t{std::max({in[u * 3], in[u * 3 + 1], in[u * 3 + 2]}) > above}
+                    << (u % 64);
+        }
+    };
+    markLight(sourceLight_, lineBits_, 0);
+    // Glow alone of at most 3 adds at most 3 * kGlowShare / 256 of light,
+    // less than the 1 that shows after the blend along the line.
+    static_assert(3 * kGlowShare < 256);
+    markLight(blurred_, glowBits_, 3);
+    across_.resize(stride);
+    lit_.resize(words);
+    const int last = frame.width - 1;
+    const auto next = [&](int from, bool lit) {
+        for (std::size_t k = static_cast<std::size_t>(from) / 64; k < words; ++k) {
+            std::uint64_t word = lit ? lit_[k] : ~lit_[k];
+            if (k == static_cast<std::size_t>(from) / 64) word &= ~std::uint64_t{0} << (from % 64);
+            if (word)
+                return std::min(frame.width, static_cast<int>(k * 64) + std::countr_zero(word));
+        }
+        return frame.width;
+    };
     for (int y = 0; y < height; ++y) {
         const RowWeights& r = rows_[static_cast<std::size_t>(y)];
-        const std::uint16_t* first =
-            &lineLight_[static_cast<std::size_t>(r.firstLine / rowsPerLine_) * wide];
-        const std::uint16_t* second =
-            &lineLight_[static_cast<std::size_t>(r.secondLine / rowsPerLine_) * wide];
-        const std::uint16_t* glowA = &glowLight_[static_cast<std::size_t>(r.glowFirst) * wide];
-        const std::uint16_t* glowB = &glowLight_[static_cast<std::size_t>(r.glowSecond) * wide];
-        const int glowKeep = (256 - r.glowWeight) * kGlowShare,
-                  glowTake = r.glowWeight * kGlowShare;
+        const auto firstRow = static_cast<std::size_t>(r.firstLine / rowsPerLine_),
+                   secondRow = static_cast<std::size_t>(r.secondLine / rowsPerLine_),
+                   glowFirst = static_cast<std::size_t>(r.glowFirst),
+                   glowSecond = static_cast<std::size_t>(r.glowSecond);
+        // A column blends frame column u with u + 1 (or itself, at the
+        // right edge), so it is black where both are.
+        for (std::size_t k = 0; k < words; ++k)
+            lit_[k] = lineBits_[firstRow * words + k] | lineBits_[secondRow * words + k] |
+                      glowBits_[glowFirst * words + k] | glowBits_[glowSecond * words + k];
+        for (std::size_t k = 0; k < words; ++k)
+            lit_[k] |= lit_[k] >> 1 | (k + 1 < words ? lit_[k + 1] << 63 : 0);
+
+        const std::uint16_t* first = &sourceLight_[firstRow * stride];
+        const std::uint16_t* second = &sourceLight_[secondRow * stride];
+        const std::uint16_t* glowA = &blurred_[glowFirst * stride];
+        const std::uint16_t* glowB = &blurred_[glowSecond * stride];
+        // Sixteen-bit factors, so that the products are the widening
+        // multiplies every vector unit has.
+        const auto firstWeight = static_cast<std::uint16_t>(r.firstWeight),
+                   secondWeight = static_cast<std::uint16_t>(r.secondWeight),
+                   glowKeep = static_cast<std::uint16_t>((256 - r.glowWeight) * kGlowShare),
+                   glowTake = static_cast<std::uint16_t>(r.glowWeight * kGlowShare);
+        std::uint32_t* sum = across_.data();
         std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
-        const std::uint8_t* lit[4] = {
-            &lineLit_[static_cast<std::size_t>(r.firstLine / rowsPerLine_) * blocks],
-            &lineLit_[static_cast<std::size_t>(r.secondLine / rowsPerLine_) * blocks],
-            &glowLit_[static_cast<std::size_t>(r.glowFirst) * blocks],
-            &glowLit_[static_cast<std::size_t>(r.glowSecond) * blocks]};
-        for (int x = 0; x < width; x += kBlock) {
-            const std::size_t b = static_cast<std::size_t>(x / kBlock);
-            const int end = std::min(width, x + kBlock);
-            if (!(lit[0][b] | lit[1][b] | lit[2][b] | lit[3][b])) {
-                std::fill(row + x, row + end, 0xFF000000u);
-                continue;
-            }
-            // The block's channels in one run, then back from linear light.
-            const std::size_t from = static_cast<std::size_t>(x) * 3,
-                              count = static_cast<std::size_t>(end - x) * 3;
-            std::uint16_t light[kBlock * 3];
-            for (std::size_t k = 0; k < count; ++k) {
-                const std::size_t i = from + k;
-                const int scan = first[i] * r.firstWeight + second[i] * r.secondWeight;
-                const int glow = (glowA[i] * glowKeep + glowB[i] * glowTake) >> 8;
-                light[k] = static_cast<std::uint16_t>(std::min(
-                    static_cast<int>((static_cast<unsigned>(scan + glow) >> 8) * maskGain_[i] >> 8),
-                    kLinearTop));
-            }
-            for (int p = 0; p < end - x; ++p)
-                row[x + p] = 0xFF000000u | static_cast<std::uint32_t>(encode[light[p * 3]]) << 16 |
-                             static_cast<std::uint32_t>(encode[light[p * 3 + 1]]) << 8 |
-                             encode[light[p * 3 + 2]];
+        for (int u = 0; u < frame.width;) {
+            // Runs of black filled in one go.
+            const int e = next(u, true);
+            std::fill(row + spanStart_[static_cast<std::size_t>(u)],
+                      row + spanStart_[static_cast<std::size_t>(e)], 0xFF000000u);
+            if (e >= frame.width) break;
+            u = next(e, false);
+            // Across the lines first, at the frame's width, where there are
+            // a fraction of the output's columns; the light in 1/256ths. The
+            // run's last column blends with the one after it.
+            const auto to = static_cast<std::size_t>(std::min(u, last) + 1) * 3;
+            for (std::size_t i = static_cast<std::size_t>(e) * 3; i < to; ++i)
+                sum[i] =
+                    static_cast<std::uint32_t>(first[i] * firstWeight + second[i] * secondWeight +
+                                               ((glowA[i] * glowKeep + glowB[i] * glowTake) >> 8));
+            // Then along the line: the spot's blend of two neighbours, the
+            // mask, and back from linear light.
+            // (Black is the same in either order.)
+            if (mask_ && order == Order::rgba)
+                blend<Mask::shown, Order::rgba>(sum, e, u, row);
+            else if (mask_)
+                blend<Mask::shown, Order::argb>(sum, e, u, row);
+            else if (order == Order::rgba)
+                blend<Mask::none, Order::rgba>(sum, e, u, row);
+            else
+                blend<Mask::none, Order::argb>(sum, e, u, row);
         }
     }
 }

@@ -51,12 +51,22 @@ class CrtLook {
 
     static bool fits(int height) { return height >= kLeastHeight; }
 
-    // Draws `frame` into a `width` x `height` box of 0xAARRGGBB pixels,
-    // rows `pitch` pixels apart.
-    void draw(const Frame& frame, int width, int height, std::uint32_t* out, int pitch);
+    // How the pixels drawn are laid out.
+    enum class Order {
+        argb,  // 0xAARRGGBB, as the frame and the window's textures are
+        rgba,  // the bytes R, G, B, A, as a canvas takes them
+    };
+
+    // Draws `frame` into a `width` x `height` box of pixels, rows `pitch`
+    // pixels apart.
+    void draw(const Frame& frame, int width, int height, std::uint32_t* out, int pitch,
+              Order order = Order::argb);
 
   private:
     void prepare(const Frame& frame, int width, int height);
+    enum class Mask { none, shown };
+    template <Mask mask, Order order>
+    void blend(const std::uint32_t* sum, int from, int to, std::uint32_t* row) const;
 
     struct Tap {
         int first, second;  // source indices
@@ -67,10 +77,14 @@ class CrtLook {
     int lines_ = 0;        // scan lines the monitor draws
     int rowsPerLine_ = 1;  // frame rows a line repeats (2: double scan)
     std::vector<Tap> columns_;
-    struct Reach {
-        int first, end;  // output columns [first, end)
+    std::vector<std::int16_t> weights_;  // the columns' taps' weights, packed
+    std::vector<int> spanStart_;
+    // Per frame column, the output columns tapping it first: [first, end),
+    // of which [blendFirst, blendEnd) have a weight between 0 and 256.
+    struct Span {
+        int first, end, blendFirst, blendEnd;
     };
-    std::vector<Reach> reaches_;  // per frame column
+    std::vector<Span> spans_;  // per frame column, the first output column tapping it first
     // Per output row: the two nearest lines and their beam weights, and
     // the frame rows the glow is blended from.
     struct RowWeights {
@@ -81,13 +95,15 @@ class CrtLook {
     std::vector<RowWeights> rows_;
     std::vector<std::uint16_t> maskGain_;  // per column and channel, 1/256ths
     bool mask_ = false;
+    std::vector<std::uint8_t> encode_;  // linear light to signal, clipped at full light
 
-    // Frame rows in linear light, widened to the output's width; the glow
-    // the same, blurred.
-    std::vector<std::uint16_t> lineLight_, glowLight_;
-    std::vector<std::uint16_t> sourceLight_, blurred_;
-    // Per frame row, which blocks of output pixels have any light.
-    std::vector<std::uint8_t> lineLit_, glowLit_;
+    // The frame in linear light, and the glow: what is bright, blurred.
+    std::vector<std::uint16_t> sourceLight_, blurred_, scratch_;
+    // An output row's light at the frame's width, and where it has any.
+    std::vector<std::uint32_t> across_;
+    // Bits a frame column: per frame row where there is light and glow,
+    // and where an output row has any.
+    std::vector<std::uint64_t> lineBits_, glowBits_, lit_;
 };
 
 }  // namespace host

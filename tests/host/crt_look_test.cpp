@@ -99,12 +99,20 @@ TEST(CrtLook, GoldenAtTwoSizes) {
     const Drawn uhd = draw(look, frame, 2880, 2160);
     keep(hd, "crt-1440x1080.png");
     keep(uhd, "crt-2880x2160.png");
-    EXPECT_EQ(digest(hd.pixels), 6843101509618155940u) << "1440x1080";
+    EXPECT_EQ(digest(hd.pixels), 966579004476678787u) << "1440x1080";
     // tests/web/browser_test.mjs finds this on the page's canvas at frame 50.
-    EXPECT_EQ(digest32(hd.pixels), 114693092u) << "1440x1080";
-    EXPECT_EQ(digest(uhd.pixels), 6168559432354491304u) << "2880x2160";
+    EXPECT_EQ(digest32(hd.pixels), 1549826403u) << "1440x1080";
+    EXPECT_EQ(digest(uhd.pixels), 14784045150678120146u) << "2880x2160";
     // Drawing again, after another size, gives the same pixels.
     EXPECT_EQ(draw(look, frame, 1440, 1080).pixels, hd.pixels);
+    // In a canvas's byte order, the same pixels with red and blue swapped,
+    // the mask's stripes too.
+    for (const Drawn* d : {&hd, &uhd}) {
+        std::vector<std::uint32_t> rgba(d->pixels.size());
+        look.draw(frame, d->width, d->height, rgba.data(), d->width, host::CrtLook::Order::rgba);
+        for (std::uint32_t& p : rgba) p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+        EXPECT_EQ(rgba, d->pixels) << d->width << "x" << d->height;
+    }
 }
 
 // A grey block of mode 13 on black: its two scan lines with a dark gap

@@ -434,13 +434,41 @@ try {
   check(lines.frameWidth === lines.width && lines.centres > 1.3 * lines.gaps,
         `look=crt draws the 400 lines at the box's size (${lines.width}x${lines.height}; light at the lines' centres ${lines.centres}, between them ${lines.gaps})`);
   // Frame 50 of 1760 stars in the native unit test's look at this size.
-  check(lines.digest === 114693092,
+  check(lines.digest === 1549826403,
         `the page's look=crt pixels at frame 50 are the native ones, bit for bit (digest ${lines.digest})`);
+  // The main thread's busy time a shown frame (the browser's own count of
+  // its tasks), the median of five blocks of 25 frames, with look=crt and
+  // then sharp, in the same box.
+  const mainThreadMs = async (p) => {
+    await p.send('Performance.enable');
+    const busy = async () => (await p.send('Performance.getMetrics')).metrics
+      .find((m) => m.name === 'TaskDuration').value * 1000;
+    await p.waitFor(`starfield.frames >= 60`, 'frame 60');
+    let frames = await p.evaluate('starfield.frames'), ms = await busy();
+    const blocks = [];
+    for (let b = 0; b < 5; ++b) {
+      await p.waitFor(`starfield.frames >= ${frames + 25}`, `${frames + 25} frames`);
+      const f = await p.evaluate('starfield.frames'), m = await busy();
+      blocks.push((m - ms) / (f - frames));
+      frames = f;
+      ms = m;
+    }
+    return [...blocks].sort((a, b) => a - b)[2];
+  };
+  const crtMainMs = await mainThreadMs(crt);
   await crt.waitFor(`starfield.state === 'ended'`, 'the end of the look=crt run');
   const crtTiming = await crt.evaluate('starfield.timing');
   console.log(`main thread a frame with look=crt at ${lines.width}x${lines.height}: ` +
               `${(crtTiming.programMs / (crtTiming.frames - 1)).toFixed(2)} ms of program and ` +
               `${(crtTiming.presentMs / crtTiming.frames).toFixed(2)} ms of drawing`);
+  const sharpLook = await browser.newPage();
+  await sharpLook.send('Emulation.setDeviceMetricsOverride',
+                       { width: 1440, height: 1080, deviceScaleFactor: 1, mobile: false });
+  await sharpLook.goto(`${base}?keys=1760%5Cr&frames=200`);
+  const sharpMainMs = await mainThreadMs(sharpLook);
+  console.log(`main thread busy a shown frame at 1760 stars in a 1440x1080 box (median of 5 blocks ` +
+              `of 25 frames): look=crt ${crtMainMs.toFixed(2)} ms, sharp ${sharpMainMs.toFixed(2)} ms`);
+  await sharpLook.waitFor(`starfield.state === 'ended'`, 'the end of the sharp run');
 
 
   // ---- the program's work per frame, unpaced, against the native program's
@@ -470,7 +498,7 @@ try {
               `${coprocessorMs.toFixed(3)} ms (coprocessor), ${softwareMs.toFixed(3)} ms (NO87=); ` +
               `page / native ${(pageMs / coprocessorMs).toFixed(2)}x, ${(pageMs / softwareMs).toFixed(2)}x`);
 
-  for (const p of [page, second, keyboard, unpaced, phone, sharp, app, paced, crt, measured])
+  for (const p of [page, second, keyboard, unpaced, phone, sharp, app, paced, crt, sharpLook, measured])
     check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
 } finally {
   await browser.close();

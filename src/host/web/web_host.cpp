@@ -195,9 +195,9 @@ void WebScreen::show(const pc::Vga& vga, Redraw redraw) {
             // The monitor's look at the box's own size, with the window's code.
             monitorPixels_.resize(static_cast<std::size_t>(width) *
                                   static_cast<std::size_t>(height));
-            monitor_.draw(frame_, width, height, monitorPixels_.data(), width);
-            toRgba(monitorPixels_, rgba_);
-            starfield_present(rgba_.data(), width, height, 4, 3, vga.isTextMode() ? 0 : 1);
+            monitor_.draw(frame_, width, height, monitorPixels_.data(), width,
+                          CrtLook::Order::rgba);
+            starfield_present(monitorPixels_.data(), width, height, 4, 3, vga.isTextMode() ? 0 : 1);
         } else {
             if (look_ == Look::crt && !lookFellBack_) {
                 lookFellBack_ = true;
