@@ -59,6 +59,11 @@ echo "the second build: $second, umask $umask, TZ=$zone, LC_ALL=$locale"
   cd build/release && cpack -G DEB' _ "${settings[@]}") >"$second.log" 2>&1 ||
   { cat "$second.log"; echo "FAIL: the second build"; exit 1; }
 secondbuild=$second/build/release
+# A build older than the tree cannot be the same; saying so first saves
+# reading the differences below.
+[ "$("$first/starfield" --version)" = "$("$secondbuild/starfield" --version)" ] ||
+  fail "$first is not built from the tree as it stands: its --version is" \
+    "'$("$first/starfield" --version)', the tree's '$("$secondbuild/starfield" --version)'"
 
 for file in starfield starfield-window.so; do
   a=$first/$file b=$secondbuild/$file
@@ -81,7 +86,5 @@ cmp -s "$dir/first-package/$deb" "$secondbuild/package/$deb" || {
 report() { "$1/starfield" --display=none </dev/null; }
 [ "$(report "$first")" = "$(report "$secondbuild")" ] ||
   fail "the error reports differ: $(report "$first") / $(report "$secondbuild")"
-[ "$("$first/starfield" --version)" = "$("$secondbuild/starfield" --version)" ] ||
-  fail "--version differs"
 
 exit $((failures > 0))
