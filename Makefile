@@ -2,6 +2,10 @@
 # missing (Debian packages only) before they build: `make run` what building
 # and running need, `make test` that and what the tests need.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Most end-to-end tests wait on a clock or another program: ctest runs twice
+# as many tests at once as there are processors.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+PROGRESS = bash scripts/progress.sh
 STARFIELD_ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = number_syntax line_editor key_decoder command_line
@@ -15,7 +19,7 @@ MAKEFLAGS += --no-print-directory
 
 .PHONY: run test bench deps deps-test build build-all build-asan test-release test-asan \
 	test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \
-	test-web fuzz clean
+	test-web fuzz clean run-test-release run-test-asan run-test-cross run-web run-test-web
 
 run: deps build
 	./build/release/starfield $(if $(KEYS),--keys='$(subst ','\'',$(KEYS))') $(STARFIELD_ARGS)
@@ -24,14 +28,16 @@ run: deps build
 # warnings and code are checked too), the cross check's other processors,
 # the web page. Each build's tests, which mostly wait on the clock, run
 # beside the next piece of work that keeps the processors busy: the release
-# build's beside the sanitizer build, the sanitizer build's beside the cross
-# check's builds and emulators; the web page last.
+# build's beside the sanitizer build; the sanitizer build's beside the cross
+# check's builds and emulators and the web page's build and browsers. A step
+# that has said nothing for ten seconds says that it is still at work.
 test: deps-test build-all
-	@$(MAKE) test-release & tests=$$!; trap 'kill $$tests 2>/dev/null' INT TERM HUP; \
-	  $(MAKE) build-asan; built=$$?; wait $$tests; tests=$$?; [ $$built -eq 0 ] && [ $$tests -eq 0 ]
-	@$(MAKE) test-cross & cross=$$!; trap 'kill $$cross 2>/dev/null' INT TERM HUP; \
-	  $(MAKE) test-asan; asan=$$?; wait $$cross; cross=$$?; [ $$asan -eq 0 ] && [ $$cross -eq 0 ]
-	@$(MAKE) test-web
+	@$(PROGRESS) test-release $(MAKE) run-test-release & tests=$$!; trap 'kill $$tests 2>/dev/null' INT TERM HUP; \
+	  $(PROGRESS) build-asan $(MAKE) build-asan; built=$$?; wait $$tests; tests=$$?; [ $$built -eq 0 ] && [ $$tests -eq 0 ]
+	@$(PROGRESS) test-cross $(MAKE) run-test-cross & cross=$$!; $(PROGRESS) test-web sh -c '$(MAKE) run-web && $(MAKE) run-test-web' & web=$$!; \
+	  trap 'kill $$cross $$web 2>/dev/null' INT TERM HUP; \
+	  $(PROGRESS) test-asan $(MAKE) run-test-asan; asan=$$?; wait $$cross; cross=$$?; wait $$web; web=$$?; \
+	  [ $$asan -eq 0 ] && [ $$cross -eq 0 ] && [ $$web -eq 0 ]
 
 bench: deps-test build-all
 	./build/release/bench/starfield_bench --benchmark_counters_tabular=true
@@ -61,10 +67,15 @@ build-asan:
 	cmake --build --preset asan -j $(JOBS)
 
 test-release: build-all
-	ctest --preset release -j $(JOBS)
-
+	@$(MAKE) run-test-release
 test-asan: build-asan
-	ctest --preset asan -j $(JOBS)
+	@$(MAKE) run-test-asan
+# (The tests alone, of builds already made: make test runs them beside
+# other work.)
+run-test-release:
+	ctest --preset release -j $(TEST_JOBS)
+run-test-asan:
+	ctest --preset asan -j $(TEST_JOBS)
 
 # Each fuzz target for FUZZ_SECONDS under the sanitizers (Clang's libFuzzer).
 fuzz: deps-test
@@ -74,6 +85,8 @@ fuzz: deps-test
 
 # The same digests from aarch64 and 32-bit Arm builds under the emulator.
 test-cross: deps-test build-all
+	@$(MAKE) run-test-cross
+run-test-cross:
 	JOBS=$(JOBS) bash tests/cross/run.sh build/release/tests/starfield_cross_check
 
 # Ten times as many random operands for each operation as `make test` gives
@@ -104,6 +117,9 @@ package: deps build
 web: deps-test
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target starfield_icons
+	@$(MAKE) run-web
+# (The page alone, once the release build has drawn the icons.)
+run-web:
 	cmake --preset web >/dev/null
 	cmake --build --preset web -j $(JOBS)
 
@@ -114,6 +130,8 @@ web-serve: web
 # The page in headless chromium against the native program's run, and its
 # core in headless firefox-esr (Node 20's WebSocket is behind a flag).
 test-web: build web
+	@$(MAKE) run-test-web
+run-test-web:
 	bash tests/support/own_folder.sh node tests/web/browser_test.mjs build/release/starfield build/web build/web-test
 	bash tests/support/own_folder.sh node --experimental-websocket tests/web/firefox_test.mjs build/release/starfield build/web
 

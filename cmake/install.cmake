@@ -117,11 +117,7 @@ add_custom_target(uninstall
 # The Debian package: the same files under /usr (the program in /usr/games,
 # where Debian keeps those of its section), with the libraries it needs
 # found from the binary by dpkg-shlibdeps.
-# The maintainer is fixed, not taken from whoever builds, so that every
-# builder's package is the same; a packager of their own sets it. The
-# default names the project at the domain of its id.
-set(STARFIELD_MAINTAINER "starfield developers <starfield@starfield.github.io>"
-  CACHE STRING "The Debian package's maintainer (name <address>)")
+# The maintainer (STARFIELD_MAINTAINER) is set in the top CMakeLists.txt.
 # Every file and member of the package is dated SOURCE_DATE_EPOCH, which
 # CPack's archives take from the environment: the builder's own when set,
 # else the commit's (cmake/version.cmake), so that two builds of one commit
