@@ -27,11 +27,11 @@ copy() {
   if [ -s "$dir/changes.diff" ]; then git -C "$to" apply --whitespace=nowarn "$dir/changes.diff" || return 1; fi
   (cd "$source" && git ls-files -oz --exclude-standard | tar --null -T - -cf -) | tar -C "$to" -xf -
 }
-# The first build's settings that decide what the program is made of.
+# The first build's settings that decide what the program and its package are made of.
 settings=()
 for name in CMAKE_BUILD_TYPE CMAKE_CXX_COMPILER CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_RELEASE \
   CMAKE_EXE_LINKER_FLAGS CMAKE_SHARED_LINKER_FLAGS STARFIELD_WINDOW STARFIELD_TERMINAL \
-  STARFIELD_HARDENING STARFIELD_WERROR; do
+  STARFIELD_HARDENING STARFIELD_WERROR STARFIELD_MAINTAINER; do
   line=$(grep -m1 "^$name:" "$first/CMakeCache.txt") && settings+=("-D$line")
 done
 
