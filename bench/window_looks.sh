@@ -10,34 +10,8 @@
 set -u
 bin=$(realpath "$1")
 runs=${2:-7}
-export SDL_RENDER_DRIVER=software
-dir=$(mktemp -d)
-xvfb=
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-cd "$dir" || exit 1
 # A screen as large as the window, so that all of it is drawn and shown.
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>display.txt 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do grep -q . display.txt 2>/dev/null && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 display.txt)"
-unset WAYLAND_DISPLAY
-
-hz=$(getconf CLK_TCK)
-now() { date +%s%N; }
-cpu_of() {
-  local pid=$1 seconds=$2 u0 s0 u1 s1 t0 t1
-  read -r u0 s0 < <(awk '{print $14, $15}' "/proc/$pid/stat")
-  t0=$(now)
-  sleep "$seconds"
-  read -r u1 s1 < <(awk '{print $14, $15}' "/proc/$pid/stat")
-  t1=$(now)
-  awk -v t=$((u1 + s1 - u0 - s0)) -v hz="$hz" -v ns=$((t1 - t0)) 'BEGIN {printf "%.2f", 100 * t / hz / (ns / 1e9)}'
-}
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+source "$(dirname "$(realpath "$0")")/window_support.sh" 1920x1200
 
 sharp=()
 crt=()
@@ -45,12 +19,7 @@ for run in $(seq "$runs"); do
   for look in sharp crt; do
     "$bin" --display=window --fps=70 --look=$look --keys='1760\r' >/dev/null 2>"$look.err" &
     pid=$!
-    window=
-    for _ in $(seq 100); do
-      window=$(xdotool search --onlyvisible --name '^starfield$' 2>/dev/null | head -n1)
-      [ -n "$window" ] && break
-      sleep 0.1
-    done
+    wait_window '^starfield$'
     xdotool windowsize --sync "$window" 1440 1080
     sleep 2
     if [ $look = sharp ]; then sharp+=("$(cpu_of "$pid" 10)"); else crt+=("$(cpu_of "$pid" 10)"); fi
