@@ -78,27 +78,5 @@ earlier" ] || fail "full disk: the earlier files were not kept"
 "$bin" --display=none --keys='1\r' --frames=2 --record=/dev/null --screenshot=/dev/null >/dev/null 2>err.txt
 [ $? -eq 0 ] && [ -c /dev/null ] || fail "/dev/null: $(cat err.txt)"
 
-# A signal during a recording: the recording is finished, then the program
-# ends with the signal's status. Job control, so that SIGINT is not ignored
-# in the background.
-set -m
-for sig in INT TERM HUP; do
-  rm -f sig.gif
-  "$bin" --display=none --keys='1760\r' --fps=70 --record=sig.gif >/dev/null 2>err.txt &
-  pid=$!
-  for _ in $(seq 1000); do
-    [ -n "$(find . -name '.sig.gif.*.tmp' -size +20k)" ] && break
-    sleep 0.01
-  done
-  kill -s "$sig" $pid
-  wait $pid
-  status=$?
-  [ $status -eq $((128 + $(kill -l "$sig"))) ] || fail "SIG$sig: status $status"
-  [ "$(head -c 6 sig.gif 2>/dev/null)" = GIF89a ] && [ "$(tail -c 1 sig.gif | od -An -tx1 | tr -d ' ')" = 3b ] ||
-    fail "SIG$sig: the recording was not finished ($(ls -la))"
-  [ -s err.txt ] && fail "SIG$sig: stderr $(cat err.txt)"
-done
-set +m
-
 [ $failures -eq 0 ] && echo "failure process tests passed"
 exit $failures

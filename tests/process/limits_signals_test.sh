@@ -25,10 +25,11 @@ for option in --record=out.gif --screenshot=out.png; do
   rm -f "$file"
 done
 
-# Every catchable signal that ends a process, during a recording: its
-# status, no temporary file; asked to stop (INT, TERM, HUP), the recording
-# is finished first. Job control, so that SIGINT is not ignored in the
-# background; no core files for QUIT and XCPU.
+# Every catchable signal that ends a process, during a recording of some
+# frames: its status, no temporary file; asked to stop (INT, TERM, HUP),
+# the recording is finished first, without a word on standard error. Job
+# control, so that SIGINT is not ignored in the background; no core files
+# for QUIT and XCPU.
 ulimit -c 0
 set -m
 for sig in TERM INT HUP QUIT USR1 USR2 ALRM PROF VTALRM XCPU XFSZ PWR STKFLT IO RTMIN RTMIN+3 RTMAX; do
@@ -36,7 +37,7 @@ for sig in TERM INT HUP QUIT USR1 USR2 ALRM PROF VTALRM XCPU XFSZ PWR STKFLT IO 
   "$bin" --display=none --keys='1760\r' --fps=70 --record=sig.gif >/dev/null 2>err.txt &
   pid=$!
   for _ in $(seq 2000); do
-    [ -n "$(find . -name '.sig.gif.*.tmp')" ] && break
+    [ -n "$(find . -name '.sig.gif.*.tmp' -size +20k)" ] && break
     sleep 0.01
   done
   kill -s "$sig" $pid
@@ -45,8 +46,10 @@ for sig in TERM INT HUP QUIT USR1 USR2 ALRM PROF VTALRM XCPU XFSZ PWR STKFLT IO 
   [ $status -eq $((128 + $(kill -l "$sig"))) ] || fail "SIG$sig: status $status"
   [ -z "$(temporaries)" ] || fail "SIG$sig: left $(temporaries)"
   case $sig in
-    TERM | INT | HUP) [ "$(tail -c 1 sig.gif 2>/dev/null | od -An -tx1 | tr -d ' ')" = 3b ] ||
-      fail "SIG$sig: the recording was not finished" ;;
+    TERM | INT | HUP)
+      [ "$(head -c 6 sig.gif 2>/dev/null)" = GIF89a ] && [ "$(tail -c 1 sig.gif 2>/dev/null | od -An -tx1 | tr -d ' ')" = 3b ] ||
+        fail "SIG$sig: the recording was not finished"
+      [ -s err.txt ] && fail "SIG$sig: stderr $(cat err.txt)" ;;
     *) [ -e sig.gif ] && fail "SIG$sig: a recording cut short was given its name" ;;
   esac
 done
