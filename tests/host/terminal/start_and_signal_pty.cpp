@@ -83,10 +83,13 @@ TEST(StartAndSignal, AStopSignalRepeatsTheLastScreenWithTheKeysTypedInOneBurst) 
 
 TEST(StartAndSignal, AStopSignalEndsARunWaitingForInputThatNeverComes) {
     // Standard input a pipe nobody writes to: the prompt's read waits on it.
+    // The writer's end is held by a loop that goes once the program has gone
+    // ($$ is the program after the exec), so no process outlives the test.
     VtermPty t(100, 30);
     const pid_t pid =
         t.spawn({"/bin/bash", "-c",
-                 std::string("exec ") + STARFIELD_BINARY + " --display=terminal < <(sleep 600)"},
+                 std::string("exec ") + STARFIELD_BINARY +
+                     " --display=terminal < <(while kill -0 $$ 2>/dev/null; do sleep 0.2; done)"},
                 {});
     // Nothing is shown while the read waits; the terminal is taken by then.
     ASSERT_TRUE(t.waitFor([&] { return (t.modes().c_lflag & ICANON) == 0; }, 30000));
