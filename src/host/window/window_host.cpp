@@ -122,6 +122,7 @@ class WindowHost final : public Screen, public RunEnd {
     SDL_Rect usable_{};    // the desktop's usable area when the window opened
     int shownScale_ = 1;
     bool frameFitted_ = false;
+    double shownAt_ = 0;
     KeyTranslator keys_;
     PointerHider pointer_;
     Beeper beeper_;
@@ -196,6 +197,7 @@ Result<void> WindowHost::openQuietly() {
     pointer_.start(fullscreen_);
     presenter_->showBlack();
     SDL_ShowWindow(window_.get());
+    shownAt_ = seconds();
     usable_ = usable;
     shownScale_ = scale.scale;
     return {};
@@ -210,7 +212,9 @@ void WindowHost::fitFrame() {
     const bool known = SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0 &&
                        top + left + bottom + right > 0;
     if (!known) {
-        frameFitted_ = seconds() > 2;  // a window manager that draws no frame
+        // A window manager that draws no frame: given two seconds from the
+        // show, which a loaded machine may take to tell a frame.
+        frameFitted_ = seconds() - shownAt_ > 2;
         return;
     }
     frameFitted_ = true;

@@ -288,7 +288,13 @@ finish destroyed stderr
 # held to what fits with it, so the title bar stays on the screen.
 start_x 1280x970
 start framed --display=window --scale=4
-read -r width height < <(xdotool getwindowgeometry "$window" | awk -F'[ x]+' '/Geometry/ {print $3, $4}')
+# (The window is made smaller once the window manager has told its frame,
+# a little after it first shows.)
+for _ in $(seq 300); do
+  read -r width height < <(xdotool getwindowgeometry "$window" | awk -F'[ x]+' '/Geometry/ {print $3, $4}')
+  [ "$width" = 960 ] && break
+  sleep 0.1
+done
 frame=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //')
 "$probe" close "$window"
 finish framed stderr
