@@ -1,7 +1,6 @@
 // The monitor's look against the frame's composition alone, per frame of a
 // full-count animation, at the picture sizes of a 1920x1080 window and of
-// the page's test (1200x800): drawn whole, and brought up to date from the
-// frame before, as the window and the page draw it.
+// the page's test (1200x800), drawn whole as the window and the page draw it.
 
 #include <benchmark/benchmark.h>
 

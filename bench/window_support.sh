@@ -30,12 +30,15 @@ cpu_of() {
   awk -v t=$((u1 + s1 - u0 - s0)) -v hz="$hz" -v ns=$((t1 - t0)) 'BEGIN {printf "%.2f", 100 * t / hz / (ns / 1e9)}'
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-# Waits for a shown window whose name matches $1; its id is in $window.
+# Waits for a shown window whose name matches $1; its id is in $window. A
+# figure without the window would be no figure, so none appearing ends the
+# benchmark.
 wait_window() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
     [ -n "$window" ] && return 0
     sleep 0.1
   done
-  return 1
+  echo "no window named $1 appeared" >&2
+  exit 1
 }

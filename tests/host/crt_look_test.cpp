@@ -147,7 +147,6 @@ TEST(CrtLook, ScanLinesGlowAndMask) {
                                                                                                : 2;
         ++stripes[brightest];
     }
-    EXPECT_EQ(stripes[0] + stripes[1] + stripes[2], 3);
     EXPECT_TRUE(stripes[0] == 1 && stripes[1] == 1 && stripes[2] == 1)
         << "three columns, each its own colour's stripe";
 }

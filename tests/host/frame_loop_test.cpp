@@ -209,7 +209,10 @@ TEST(FrameLoop, FollowsTheDisplaysRefresh) {
         EXPECT_EQ(loop.refreshesPerLastFrame(), c.refreshes) << c.hz << " Hz";
         const std::vector<int> runs = display.refreshesPerFrame();
         EXPECT_EQ(runs, std::vector<int>(runs.size(), c.refreshes)) << c.hz << " Hz";
-        EXPECT_EQ(static_cast<int>(c.hz) / c.refreshes, c.framesPerSecond) << c.hz << " Hz";
+        // Frames drawn per second of the display's refreshes.
+        const double perSecond =
+            static_cast<double>(display.drawn) * c.hz / static_cast<double>(display.shown.size());
+        EXPECT_EQ(static_cast<int>(perSecond), c.framesPerSecond) << c.hz << " Hz";
         EXPECT_EQ(display.drawn, static_cast<long>(runs.size())) << c.hz << " Hz";
         for (host::Pacing pacing : display.pacings) EXPECT_EQ(pacing, host::Pacing::byRefresh);
     }
