@@ -45,6 +45,14 @@ export async function launchFirefox({ width = 1200, height = 800 } = {}) {
     socket.onerror = () => reject(new Error(`no WebDriver BiDi session at ${url}:\n${log}`));
   });
   const firefox = new Firefox(socket, () => log);
+  // A browser that goes answers nothing more: every question still waiting
+  // fails, so that a test never waits on it for ever.
+  const gone = (why) => {
+    for (const { reject, method } of firefox.pending.values()) reject(new Error(`${method}: ${why}:\n${log}`));
+    firefox.pending.clear();
+  };
+  child.once('exit', (code) => gone(`firefox-esr ended (${code})`));
+  socket.onclose = () => gone('the WebDriver BiDi connection closed');
   await firefox.send('session.new', { capabilities: {} });
   firefox.close = async () => {
     try { await firefox.send('browser.close'); } catch {}

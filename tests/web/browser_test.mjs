@@ -223,7 +223,9 @@ try {
         'Ctrl+/ leaves the display for the buttons without typing');
   // Another page now has the keyboard: this one says so, over its prompt.
   const other = await browser.newPage();
-  check(await keyboard.evaluate(`!document.hasFocus() && !document.getElementById('note').hidden`),
+  // (The note comes with the page's blur event, a moment after.)
+  check(await keyboard.waitFor(`!document.hasFocus() && !document.getElementById('note').hidden`,
+                               'the note').then(() => true, () => false),
         'the note shows when the keyboard is with another page');
   await other.send('Page.close').catch(() => {});
 

@@ -189,7 +189,9 @@ void WebScreen::idle(pc::Pc& pc) {
 void WebScreen::show(const pc::Vga& vga, Redraw redraw) {
     composeFrame(vga, blinkPhaseAt(seconds()), frame_);
     if (redraw == Redraw::always || frame_ != shownFrame_) {
-        const int box = starfield_box_size();
+        // (The box's size is the page's to tell, a call out of the program:
+        // only the look needs it.)
+        const int box = look_ == Look::crt ? starfield_box_size() : 0;
         const int width = box >> 16, height = box & 0xFFFF;
         if (look_ == Look::crt && CrtLook::fits(height)) {
             // The monitor's look at the box's own size, with the window's code.

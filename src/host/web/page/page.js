@@ -4,6 +4,8 @@
 // can read in window.starfield.
 
 (() => {
+  // How many of a run's first frames keep their timing in starfield.timing.
+  const kTimedFrames = 2000;
   const canvas = document.getElementById('display');
   const context = canvas.getContext('2d', { alpha: false });
   const note = document.getElementById('note');
@@ -33,7 +35,8 @@
     screenshot: null,       // Uint8Array of the 64,000 palette indices
     screenshotPng: null,    // the PNG file's bytes
     layout: null,           // where the display is drawn on the canvas
-    // programAt[n]: the program's own milliseconds up to frame n.
+    // programAt[n]: the program's own milliseconds up to frame n, for the
+    // first kTimedFrames frames.
     timing: { frames: 0, programMs: 0, presentMs: 0, firstFrameAt: null, lastFrameAt: null,
               refreshes: 0, programAt: [] },
     // Each display refresh (animation frame of the page) while frames of
@@ -469,7 +472,9 @@
       t.frames = frames;
       t.programMs = programMs;
       t.presentMs = presentMs;
-      t.programAt[frames] = programMs;
+      // (The first frames only, for the test's blocks: a page left open
+      // must not keep a figure for every frame it ever drew.)
+      if (frames <= kTimedFrames) t.programAt[frames] = programMs;
       starfield.frames = frames;
       lastFrameInTurn = inRefreshTurn;
       if (inRefreshTurn) forThisPaint += 1;

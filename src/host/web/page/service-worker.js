@@ -24,7 +24,8 @@ self.addEventListener('fetch', (event) => {
     const cache = await caches.open(cacheName);
     try {
       const response = await fetch(request);
-      if (response.ok) await cache.put(new URL(request.url).pathname, response.clone());
+      // Kept beside the answer, which goes to the page as it arrives.
+      if (response.ok) event.waitUntil(cache.put(new URL(request.url).pathname, response.clone()));
       return response;
     } catch (error) {
       // The address's options are not part of the file.
