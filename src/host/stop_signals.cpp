@@ -10,14 +10,6 @@
 namespace host {
 namespace {
 
-// Asked to end: held for the launcher in a recording run.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// The others whose default ends the process, SIGQUIT and SIGXCPU (which then
-// still dump core) included. The faults are left alone: after one, nothing
-// the process holds is trusted.
-constexpr int kOtherEndings[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGPROF, SIGVTALRM,
-                                 SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT, SIGXFSZ};
-constexpr int kMaxSignal = 65;
 
 volatile std::sig_atomic_t gHolding = 0;
 volatile std::sig_atomic_t gArrived = 0;
@@ -25,7 +17,7 @@ volatile std::sig_atomic_t gArrived = 0;
 // taking too long for whoever sent it.
 volatile std::sig_atomic_t gHeldOne = 0;
 int gWake[2] = {-1, -1};
-bool gInstalled[kMaxSignal] = {};
+bool gInstalled[kSignalLimit] = {};
 
 bool isStopSignal(int number) {
     return number == SIGINT || number == SIGTERM || number == SIGHUP;
@@ -44,7 +36,7 @@ void onEnding(int number, siginfo_t* info, void*) {
 }
 
 void install(int number) {
-    if (number <= 0 || number >= kMaxSignal) return;
+    if (number <= 0 || number >= kSignalLimit) return;
     struct sigaction previous {};
     if (sigaction(number, nullptr, &previous) != 0) return;
     if (previous.sa_handler == SIG_IGN && !(previous.sa_flags & SA_SIGINFO)) return;
@@ -59,15 +51,14 @@ void install(int number) {
 
 void installStopSignals() {
     if (gWake[0] < 0 && ::pipe2(gWake, O_NONBLOCK | O_CLOEXEC) != 0) gWake[0] = gWake[1] = -1;
-    for (const int number : kStopSignals) install(number);
-    for (const int number : kOtherEndings) install(number);
+    for (const int number : kEndingSignals) install(number);
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) install(number);
 }
 
 void removeStopSignals() {
     gHolding = 0;
     gHeldOne = 0;
-    for (int number = 0; number < kMaxSignal; ++number)
+    for (int number = 0; number < kSignalLimit; ++number)
         if (gInstalled[number]) {
             std::signal(number, SIG_DFL);
             gInstalled[number] = false;

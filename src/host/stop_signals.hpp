@@ -5,6 +5,17 @@
 
 namespace host {
 
+// The signals whose default action ends the process, asked to end first
+// (SIGINT, SIGTERM, SIGHUP), then the others, SIGQUIT and SIGXCPU (which
+// then still dump core) included; the real-time ones come on top. The
+// faults are not among them: after one, nothing the process holds is
+// trusted. Every handler of the program goes by this one list.
+inline constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT,   SIGUSR1,
+                                         SIGUSR2, SIGALRM, SIGPROF,   SIGVTALRM, SIGXCPU,
+                                         SIGPWR,  SIGIO,   SIGSTKFLT, SIGXFSZ};
+// One past the highest signal number, SIGRTMAX included.
+inline constexpr int kSignalLimit = 65;
+
 // Thrown out of a frame when SIGINT, SIGTERM or SIGHUP asked a recording run
 // to end: the launcher finishes the recording and then ends the process as
 // the signal would have.

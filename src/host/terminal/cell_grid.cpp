@@ -149,6 +149,7 @@ class CellWriter {
         if (row == row_ && column == column_) return;
         if (row == row_ && column == column_ + 1 && rewritable(grid_.at(row, column_))) {
             out_ += ' ';
+            if (pending_) (*pending_)[index(row, column_)] = 0;  // done with, as below
             return;
         }
         if (pending_ && row == row_ && column > column_ && column - column_ <= 4) {

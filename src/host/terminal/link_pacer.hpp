@@ -20,6 +20,9 @@ class LinkPacer {
     // Whether the terminal answers the status report (asked at the start).
     enum class StatusReports { answered, notAnswered };
     explicit LinkPacer(StatusReports reports = StatusReports::answered) : reports_(reports) {}
+    // A status report came in after all (the start's, late): overdue
+    // answers are chased with it from now on.
+    void statusReportsAnswered() { reports_ = StatusReports::answered; }
 
     // A question went into the output stream after `bytes` bytes of frame;
     // `end` is the stream position just past it.

@@ -132,6 +132,7 @@ void TerminalHost::noteReply(std::string_view reply) {
     const auto now = Clock::now();
     if (isStatusReport(reply)) {
         capabilities_.statusReports = true;
+        pacer_.statusReportsAnswered();
         pacer_.fenceAnswered(now);
     } else if (isAnswerToRequest(reply)) {
         // A late answer to the start's question: the terminal does answer,

@@ -17,13 +17,11 @@
 namespace host::terminal {
 namespace {
 
-// Signals whose default action ends the process: asked to end (the last
-// text screen is repeated after these, as after any other ending) ...
-constexpr int kEnding[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM,
-                           SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT, SIGIO};
+// Signals whose default action ends the process (the last text screen is
+// repeated after these, as after any other ending): kEndingSignals, and the
+// real-time ones ...
 // ... and faults, after which only the terminal itself is given back.
 constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
-constexpr int kMaxSignal = 65;
 
 volatile std::sig_atomic_t gFd = -1;
 termios gSaved{};
@@ -32,8 +30,8 @@ std::size_t gLeaveLength = 0;
 volatile std::sig_atomic_t gResized = 0;
 volatile std::sig_atomic_t gContinued = 0;
 int gWake[2] = {-1, -1};
-struct sigaction gPrevious[kMaxSignal];
-bool gInstalled[kMaxSignal];
+struct sigaction gPrevious[kSignalLimit];
+bool gInstalled[kSignalLimit];
 std::terminate_handler gPreviousTerminate = nullptr;
 bool gActive = false;
 // The last text screen, in two buffers: the one not in use is filled, then
@@ -181,10 +179,10 @@ void installSignalHandlers(int fd, const termios& saved, std::string_view leaveB
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (gActive) return;
     gActive = true;
-    for (const int sig : kEnding)
+    for (const int sig : kEndingSignals)
         if (sig != SIGXFSZ) install(sig, onEnding, SA_NODEFER);
     install(SIGXFSZ, nullptr, SA_NODEFER, onFileSizeSignal);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < kMaxSignal; ++sig)
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < kSignalLimit; ++sig)
         install(sig, onEnding, SA_NODEFER);
     for (const int sig : kFaults) install(sig, onTerminate, SA_NODEFER);
     install(SIGTSTP, onStop, SA_RESTART);
@@ -195,7 +193,7 @@ void installSignalHandlers(int fd, const termios& saved, std::string_view leaveB
 
 void removeSignalHandlers() {
     gActive = false;
-    for (int sig = 0; sig < kMaxSignal; ++sig)
+    for (int sig = 0; sig < kSignalLimit; ++sig)
         if (gInstalled[sig]) {
             sigaction(sig, &gPrevious[sig], nullptr);
             gInstalled[sig] = false;

@@ -87,6 +87,13 @@ TEST(LinkPacer, WithoutTheStatusReportAnOverdueAnswerIsGivenUp) {
     ASSERT_TRUE(pacer.overdueAt());
     EXPECT_FALSE(pacer.overdue(*pacer.overdueAt()));
     EXPECT_TRUE(pacer.settled());
+
+    // Once a status report has come in after all, an overdue answer is
+    // chased with it instead.
+    pacer.statusReportsAnswered();
+    pacer.asked(200, 50, now);
+    EXPECT_TRUE(pacer.overdue(*pacer.overdueAt()));
+    EXPECT_FALSE(pacer.settled());
 }
 
 }  // namespace
