@@ -4,10 +4,9 @@
 // [SCREENSHOT_FOLDER]`.
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser } from './devtools.mjs';
-import { checker, decodeIndexedPng, decodeRgbPng, pictureAtFrame, sameBytes, wrongPixels } from './shared.mjs';
+import { checker, decodeIndexedPng, nativeReference, decodeRgbPng, pictureAtFrame, sameBytes, wrongPixels } from './shared.mjs';
 import { serve } from '../../scripts/web-serve.mjs';
 
 const [native, pageFolder, shotFolder = 'build/web-test'] = process.argv.slice(2);
@@ -26,17 +25,7 @@ async function accessibleText(page) {
 }
 
 // The native program's run of the same keys, headless.
-const work = mkdtempSync(join(tmpdir(), 'starfield-web-test-'));
-const nativeShot = join(work, 'native.png');
-execFileSync(native, ['--display=none', '--keys=1760\\r', '--frames=50', `--screenshot=${nativeShot}`]);
-const expected = decodeIndexedPng(readFileSync(nativeShot));
-const nativeText = (keys) => {
-  try {
-    return execFileSync(native, ['--display=none', `--keys=${keys}`]).toString('latin1');
-  } catch (e) {
-    return e.stdout.toString('latin1');  // an error report ends with its number as status
-  }
-};
+const { work, expected, nativeText } = nativeReference(native, 'starfield-web-test-');
 
 // The native frame cost at 1760 stars: the difference of two unpaced runs.
 function nativeSeconds(frames, env) {

@@ -2,12 +2,9 @@
 // headless, driven through WebDriver BiDi. The picture at frame 50, typing,
 // the break and the end, against the native program's headless run.
 // `node --experimental-websocket tests/web/firefox_test.mjs NATIVE_STARFIELD PAGE_FOLDER`.
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { rmSync } from 'node:fs';
 import { launchFirefox } from './bidi.mjs';
-import { checker, decodeIndexedPng, pictureAtFrame, sameBytes, wrongPixels } from './shared.mjs';
+import { checker, nativeReference, pictureAtFrame, sameBytes, wrongPixels } from './shared.mjs';
 import { serve } from '../../scripts/web-serve.mjs';
 
 const [native, pageFolder] = process.argv.slice(2);
@@ -18,17 +15,7 @@ if (!native || !pageFolder) {
 
 const { check, summary } = checker('firefox-esr');
 
-const work = mkdtempSync(join(tmpdir(), 'starfield-firefox-test-'));
-const nativeShot = join(work, 'native.png');
-execFileSync(native, ['--display=none', '--keys=1760\\r', '--frames=50', `--screenshot=${nativeShot}`]);
-const expected = decodeIndexedPng(readFileSync(nativeShot));
-const nativeText = (keys) => {
-  try {
-    return execFileSync(native, ['--display=none', `--keys=${keys}`]).toString('latin1');
-  } catch (e) {
-    return e.stdout.toString('latin1');
-  }
-};
+const { work, expected, nativeText } = nativeReference(native, 'starfield-firefox-test-');
 
 const server = await serve(pageFolder);
 const base = `http://127.0.0.1:${server.address().port}/index.html`;

@@ -1,4 +1,9 @@
-// What both browsers' tests read: PNG files, and the picture on the canvas.
+// What both browsers' tests read: PNG files, the picture on the canvas, and
+// the native program's run that the page must equal.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 
 const crcTable = Array.from({ length: 256 }, (_, n) => {
@@ -134,4 +139,21 @@ export function wrongPixels(rgb, expected) {
         rgb[i * 3 + 2] !== expected.palette[p + 2]) ++wrong;
   }
   return wrong;
+}
+
+// The native program's run of the same keys, headless, in a folder of its
+// own (`work`, the caller's to remove): the picture's indices at frame 50 of
+// 1760 stars, and the text a run of any keys leaves.
+export function nativeReference(native, prefix) {
+  const work = mkdtempSync(join(tmpdir(), prefix));
+  const shot = join(work, 'native.png');
+  execFileSync(native, ['--display=none', '--keys=1760\\r', '--frames=50', `--screenshot=${shot}`]);
+  const nativeText = (keys) => {
+    try {
+      return execFileSync(native, ['--display=none', `--keys=${keys}`]).toString('latin1');
+    } catch (e) {
+      return e.stdout.toString('latin1');  // an error report ends with its number as status
+    }
+  };
+  return { work, expected: decodeIndexedPng(readFileSync(shot)), nativeText };
 }

@@ -4,10 +4,33 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 
 using namespace host::terminal;
+
+// A variable of the test process's environment as it was, put back at the
+// end of the scope, so that no other test sees what one test set.
+class KeptVariable {
+  public:
+    explicit KeptVariable(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) value_ = value;
+    }
+    ~KeptVariable() {
+        if (value_)
+            setenv(name_, value_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    KeptVariable(const KeptVariable&) = delete;
+    KeptVariable& operator=(const KeptVariable&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> value_;
+};
 
 TEST(Capabilities, InsideAMultiplexerTheKittyQueryIsLeftOut) {
     // tmux and screen would take it for the window's title.
@@ -25,6 +48,7 @@ TEST(Capabilities, InsideAMultiplexerTheKittyQueryIsLeftOut) {
 
 TEST(Capabilities, TmuxAndScreenAreKnownByTermAlsoWhereTheirVariablesDoNotReach) {
     // SSH carries TERM, not TMUX or STY.
+    const KeptVariable keptTerm("TERM"), keptTmux("TMUX"), keptSty("STY");
     for (const char* term : {"tmux-256color", "screen-256color", "screen"}) {
         setenv("TERM", term, 1);
         unsetenv("TMUX");
