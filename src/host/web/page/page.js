@@ -436,11 +436,12 @@
     },
     afterRefresh() {
       return new Promise((resolve) => {
-        let done = false;
-        const go = () => { if (!done) { done = true; resolve(); } };
-        // After the refresh's drawing, not inside it.
+        let done = false, fallback = 0;
+        const go = () => { if (!done) { done = true; clearTimeout(fallback); resolve(); } };
+        // After the refresh's drawing, not inside it; a hidden page's
+        // refreshes stop, so at most 100 ms.
         requestAnimationFrame(() => { starfield.timing.refreshes += 1; setTimeout(go, 0); });
-        setTimeout(go, 100);
+        fallback = setTimeout(go, 100);
       });
     },
     present(pixels, width, height, aspectWidth, aspectHeight, graphics) {
