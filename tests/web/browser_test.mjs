@@ -402,9 +402,9 @@ try {
   await crt.goto(`${base}?keys=1760%5Cr&frames=200&look=crt`);
   await crt.waitFor(`starfield.frames >= 1`, 'the animation with look=crt');
   const lines = await crt.evaluate(`starfield.whenFrame(50).then(() => {
-    const canvas = document.getElementById('display');
     const l = starfield.layout;
-    const data = canvas.getContext('2d').getImageData(l.x, l.y, l.width, l.height).data;
+    return starfield.displayPixels(l).then(({ data }) => [l, data]);
+  }).then(([l, data]) => {
     // FNV-1a over each pixel's bytes as the window holds them (blue,
     // green, red, opacity), as tests/host/crt_look_test.cpp digests them.
     let digest = 0x811c9dc5;

@@ -109,13 +109,12 @@ export function sameBytes(a, b) {
 }
 
 // An expression for the page: kept right after frame n is shown, with the
-// canvas's colour at the centre of each of the picture's scaled pixels
+// display's colour at the centre of each of the picture's scaled pixels
 // (base64 RGB), the frame, the mode and the layout.
 export function pictureAtFrame(n) {
-  return `starfield.whenFrame(${n}).then(() => {
-    const canvas = document.getElementById('display');
+  return `starfield.whenFrame(${n}).then(() => starfield.displayPixels()).then((canvas) => {
     const l = starfield.layout;
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const data = canvas.data;
     const rgb = new Uint8Array(320 * 200 * 3);
     for (let y = 0; y < 200; ++y)
       for (let x = 0; x < 320; ++x) {

@@ -30,10 +30,15 @@ EM_JS(int, starfield_next_key, (char* code, int codeSize, char* key, int keySize
 // Resolves when a key comes or `ms` milliseconds have passed.
 EM_ASYNC_JS(void, starfield_wait_for_input, (int ms), { await StarfieldPage.waitForInput(ms); });
 
+// The frame's 0xAARRGGBB pixels to the page's painter, which draws them in
+// a `lookWidth` x `lookHeight` box as the monitor showed them, or (0 x 0)
+// as they are; `shown` as WebScreen::Shown numbers it. (Copied out: the
+// painter may be a worker.)
 EM_JS(void, starfield_present,
-      (const void* rgba, int width, int height, int aspectWidth, int aspectHeight, int graphics), {
-          const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-          StarfieldPage.present(pixels, width, height, aspectWidth, aspectHeight, graphics);
+      (const void* argb, int width, int height, int aspectWidth, int aspectHeight, int graphics,
+       int lookWidth, int lookHeight, int shown), {
+          StarfieldPage.present(HEAPU8.subarray(argb, argb + width * height * 4), width, height,
+                                aspectWidth, aspectHeight, graphics, lookWidth, lookHeight, shown);
       });
 
 EM_JS(void, starfield_text_screen, (const char* utf8, int cursorRow, int cursorColumn),
@@ -84,14 +89,6 @@ constexpr int kShift = 1, kCtrl = 2, kAlt = 4, kAltGraph = 8, kNumLock = 16;
 // more frames than with 12 ms, which misses every third refresh.
 constexpr double kUnpacedSliceMs = 8;
 
-// A frame's 0xAARRGGBB pixels as the bytes R, G, B, A that a canvas takes.
-void toRgba(const std::vector<std::uint32_t>& argb, std::vector<std::uint32_t>& rgba) {
-    rgba.resize(argb.size());
-    std::transform(argb.begin(), argb.end(), rgba.begin(), [](std::uint32_t p) {
-        return (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-    });
-}
-
 // The text grid as rows of UTF-8, blanks as spaces, for scripts to read.
 std::string textRows(const pc::Vga& vga) {
     std::string out;
@@ -115,11 +112,12 @@ double WebScreen::seconds() const {
     return (emscripten_get_now() - start_) / 1000.0;
 }
 
-void WebScreen::present(pc::Pc& pc, Pacing) {
+void WebScreen::present(pc::Pc& pc, Pacing pacing) {
     const double begin = emscripten_get_now();
     if (lastFrameEnd_ >= 0) programMs_ += begin - lastFrameEnd_;
     ++frames_;
-    show(pc.vga, Redraw::always);
+    show(pc.vga, Redraw::always,
+         pacing == Pacing::byRefresh ? Shown::frameByRefresh : Shown::frame);
     presentMs_ += emscripten_get_now() - begin;
     starfield_frame_timing(static_cast<int>(frames_), programMs_, presentMs_);
 }
@@ -178,7 +176,7 @@ void WebScreen::pump(pc::Pc& pc) {
 }
 
 void WebScreen::idle(pc::Pc& pc) {
-    show(pc.vga, Redraw::whenChanged);
+    show(pc.vga, Redraw::whenChanged, Shown::update);
     // Until a key comes or the cursor's blink changes.
     const double now = seconds();
     starfield_wait_for_input(static_cast<int>(std::ceil((nextBlinkChange(now) - now) * 1000.0)) +
@@ -186,32 +184,24 @@ void WebScreen::idle(pc::Pc& pc) {
     lastYield_ = emscripten_get_now();
 }
 
-void WebScreen::show(const pc::Vga& vga, Redraw redraw) {
+void WebScreen::show(const pc::Vga& vga, Redraw redraw, Shown shown) {
     composeFrame(vga, blinkPhaseAt(seconds()), frame_);
     if (redraw == Redraw::always || frame_ != shownFrame_) {
         // (The box's size is the page's to tell, a call out of the program:
         // only the look needs it.)
         const int box = look_ == Look::crt ? starfield_box_size() : 0;
         const int width = box >> 16, height = box & 0xFFFF;
-        if (look_ == Look::crt && CrtLook::fits(height)) {
-            // The monitor's look at the box's own size, with the window's code.
-            monitorPixels_.resize(static_cast<std::size_t>(width) *
-                                  static_cast<std::size_t>(height));
-            monitor_.draw(frame_, width, height, monitorPixels_.data(), width,
-                          CrtLook::Order::rgba);
-            starfield_present(monitorPixels_.data(), width, height, 4, 3, vga.isTextMode() ? 0 : 1);
-        } else {
-            if (look_ == Look::crt && !lookFellBack_) {
-                lookFellBack_ = true;
-                starfield_warn(("starfield: the page's picture is " + std::to_string(height) +
-                                " pixels high, too few for the lines of look=crt (" +
-                                std::to_string(CrtLook::kLeastHeight) + "); drawing sharp pixels")
-                                   .c_str());
-            }
-            toRgba(frame_.pixels, rgba_);
-            starfield_present(rgba_.data(), frame_.width, frame_.height, 4, 3,
-                              vga.isTextMode() ? 0 : 1);
+        const bool monitor = look_ == Look::crt && CrtLook::fits(height);
+        if (look_ == Look::crt && !monitor && !lookFellBack_) {
+            lookFellBack_ = true;
+            starfield_warn(("starfield: the page's picture is " + std::to_string(height) +
+                            " pixels high, too few for the lines of look=crt (" +
+                            std::to_string(CrtLook::kLeastHeight) + "); drawing sharp pixels")
+                               .c_str());
         }
+        starfield_present(frame_.pixels.data(), frame_.width, frame_.height, 4, 3,
+                          vga.isTextMode() ? 0 : 1, monitor ? width : 0, monitor ? height : 0,
+                          static_cast<int>(shown));
         std::swap(shownFrame_, frame_);
     }
     if (vga.text != shownText_ || vga.biosMode != shownMode_ || vga.cursorRow != shownCursorRow_ ||
@@ -226,7 +216,7 @@ void WebScreen::show(const pc::Vga& vga, Redraw redraw) {
 
 void WebScreen::finish(pc::Pc& pc, const Snapshot* screenshot) {
     pump(pc);  // a beep of the last words
-    show(pc.vga, Redraw::always);
+    show(pc.vga, Redraw::always, Shown::update);
     if (!screenshot) return;
     if (!screenshot->taken()) {
         starfield_note("No frame was drawn, so there is no picture to save.");

@@ -36,7 +36,12 @@ class WebScreen final : public Screen {
 
   private:
     enum class Redraw { always, whenChanged };
-    void show(const pc::Vga& vga, Redraw redraw);
+    // What a picture shown is, for the page's count of frames a refresh:
+    // the screen brought up to date, a frame of the animation, or one of
+    // an animation paced by the refreshes (each of which then shows one).
+    // (Numbered as page.js takes them.)
+    enum class Shown { update = 0, frame = 1, frameByRefresh = 2 };
+    void show(const pc::Vga& vga, Redraw redraw, Shown shown);
     double seconds() const;
 
     double start_ = 0;  // milliseconds of the page's clock
@@ -48,11 +53,8 @@ class WebScreen final : public Screen {
     double presentMs_ = 0;
 
     Look look_;
-    CrtLook monitor_;
-    std::vector<std::uint32_t> monitorPixels_;
     bool lookFellBack_ = false;  // said once that the page is too small for the look
     Frame frame_, shownFrame_;
-    std::vector<std::uint32_t> rgba_;
     std::vector<pc::TextCell> shownText_;
     std::uint8_t shownMode_ = 0xFF;
     int shownCursorRow_ = -1, shownCursorColumn_ = -1;

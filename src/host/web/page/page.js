@@ -7,7 +7,6 @@
   // How many of a run's first frames keep their timing in starfield.timing.
   const kTimedFrames = 2000;
   const canvas = document.getElementById('display');
-  const context = canvas.getContext('2d', { alpha: false });
   const note = document.getElementById('note');
   const message = document.getElementById('message');
   const save = document.getElementById('save');
@@ -35,6 +34,10 @@
     screenshot: null,       // Uint8Array of the 64,000 palette indices
     screenshotPng: null,    // the PNG file's bytes
     layout: null,           // where the display is drawn on the canvas
+    painted: 0,             // pictures the display has drawn
+    // Where the display is drawn: 'worker' (off the page's main thread),
+    // or 'page' where a worker cannot draw.
+    drawing: null,
     // programAt[n]: the program's own milliseconds up to frame n, for the
     // first kTimedFrames frames.
     timing: { frames: 0, programMs: 0, presentMs: 0, firstFrameAt: null, lastFrameAt: null,
@@ -51,6 +54,9 @@
       if (this.frames >= n || this.state === 'ended') return Promise.resolve(this.frames);
       return new Promise((resolve) => frameWaiters.push({ n, resolve }));
     },
+    // A promise of the display's pixels as shown, in `rect` ({ x, y, width,
+    // height }) or all of them: { width, height, data } with data R, G, B, A.
+    displayPixels(rect) { return display.pixels(rect); },
   };
   window.starfield = starfield;
   let frameWaiters = [];
@@ -65,10 +71,96 @@
 
   // ---- the display
 
-  const frameCanvas = document.createElement('canvas');
-  const frameContext = frameCanvas.getContext('2d', { alpha: false });
   let aspect = [4, 3];
+  let frameWidth = 0, frameHeight = 0;  // of the picture as last sent to be drawn
   const screenBox = document.getElementById('screen');
+
+  // The drawing itself (painter.js) is a worker's that owns the canvas, so
+  // that neither the monitor's look nor the scaling takes the page's own
+  // time; where a worker cannot draw, the same code draws here. Frames go
+  // as copies of the program's picture, their buffers handed back to be
+  // used again.
+  const buffers = [];
+  function bufferFor(pixels) {
+    const i = buffers.findIndex((b) => b.byteLength === pixels.byteLength);
+    const buffer = i >= 0 ? buffers.splice(i, 1)[0] : new ArrayBuffer(pixels.byteLength);
+    new Uint8Array(buffer).set(pixels);
+    return buffer;
+  }
+  function keep(buffer) { if (buffers.length < 4) buffers.push(buffer); }
+
+  function countRefresh(frames) {
+    const r = starfield.refreshes;
+    if (frames === 0) r.none += 1;
+    else if (frames === 1) r.one += 1;
+    else r.more += 1;
+  }
+
+  function drawingWorker() {
+    const worker = new Worker('display_worker.js');
+    const offscreen = canvas.transferControlToOffscreen();
+    worker.postMessage({ type: 'canvas', canvas: offscreen }, [offscreen]);
+    const asked = new Map();
+    let asks = 0;
+    worker.onmessage = ({ data }) => {
+      if (data.type === 'buffer') {
+        starfield.painted = data.drawn;
+        keep(data.buffer);
+      } else if (data.type === 'refresh') countRefresh(data.frames);
+      else if (data.type === 'pixels') {
+        starfield.painted = data.drawn;
+        asked.get(data.id)(data);
+        asked.delete(data.id);
+      } else if (data.type === 'failed') loadFailed(data.what);
+    };
+    worker.onerror = (event) => {
+      loadFailed(`display_worker.js: ${event.message || 'did not start'}`);
+      // Said as the page's own error, for whoever looks at the page's.
+      setTimeout(() => { throw new Error(`starfield: the drawing worker failed: ${event.message}`); });
+    };
+    return {
+      drawing: 'worker',
+      frame(frame) { worker.postMessage({ type: 'frame', frame }, [frame.pixels]); },
+      relayout(layout) { worker.postMessage({ type: 'layout', layout }); },
+      pixels(rect) {
+        return new Promise((resolve) => {
+          asks += 1;
+          asked.set(asks, resolve);
+          worker.postMessage({ type: 'pixels', id: asks, rect });
+        });
+      },
+    };
+  }
+
+  function drawingHere() {
+    const lookModule = new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = 'look.js';
+      script.onload = () => StarfieldLook().then(resolve, reject);
+      script.onerror = () => reject(new Error('look.js did not arrive'));
+      document.head.append(script);
+    });
+    lookModule.catch((e) => loadFailed(`look.wasm: ${e && e.message || e}`));
+    const painter = StarfieldPainter.create({
+      canvas, lookModule, recycle: keep,
+      makeCanvas: (w, h) => Object.assign(document.createElement('canvas'), { width: w, height: h }),
+    });
+    return {
+      drawing: 'page',
+      frame(frame) {
+        painter.frame(frame);
+        painter.flush();
+        starfield.painted = painter.drawn();
+      },
+      relayout(layout) { painter.relayout(layout); },
+      pixels(rect) { return painter.ready.then(() => painter.pixels(rect)); },
+    };
+  }
+
+  const workersDraw = typeof canvas.transferControlToOffscreen === 'function' &&
+                      typeof OffscreenCanvas === 'function' && typeof Worker === 'function';
+  const display = workersDraw ? drawingWorker() : drawingHere();
+  starfield.drawing = display.drawing;
 
   // The canvas covers whole device pixels and whole CSS pixels at once: a
   // canvas a fraction of a pixel off its box is resampled to it, and blurs
@@ -87,6 +179,7 @@
   // A new pixel ratio (a zoom, another screen) need not change the box,
   // nor say so by an event in every browser.
   let fitted = false, fittedRatio = 0;
+  let canvasWidth = 0, canvasHeight = 0;  // the canvas's pixels, which the painter sets
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     if (fitted && ratio === fittedRatio) return;
@@ -96,10 +189,8 @@
     const width = wholePixels(box.width, ratio), height = wholePixels(box.height, ratio);
     canvas.style.width = `${width / ratio}px`;
     canvas.style.height = `${height / ratio}px`;
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-    }
+    canvasWidth = width;
+    canvasHeight = height;
   }
 
   // Text cells narrower than this many CSS pixels do not read (a phone in
@@ -110,7 +201,7 @@
   // The largest box of the display's shape that fits the canvas.
   function box(shape) {
     fitCanvas();
-    const W = canvas.width, H = canvas.height;
+    const W = canvasWidth, H = canvasHeight;
     let width = W, height = Math.floor((W * shape[1]) / shape[0]);
     if (height > H) {
       height = H;
@@ -119,12 +210,12 @@
     return { W, H, width, height, x: Math.floor((W - width) / 2), y: Math.floor((H - height) / 2) };
   }
 
-  // That box, centred on black, drawn with hard pixel edges, or pixel for
-  // pixel when the frame was drawn at its size (the monitor's look).
-  function draw() {
+  // Where the picture goes: that box, or for text too small to read a
+  // larger one with the cursor in view.
+  function layOut() {
     let { W, H, width, height, x, y } = box(aspect);
     let zoomed = false;
-    const columns = frameCanvas.width / 9, rows = frameCanvas.height / 16;
+    const columns = frameWidth / 9, rows = frameHeight / 16;
     const cell = minimumCellWidth * (window.devicePixelRatio || 1);
     if (starfield.mode === 'text' && columns > 0 && width / columns < cell) {
       zoomed = true;
@@ -137,23 +228,11 @@
       y = Math.min(0, Math.max(H - height, Math.floor(H - (row + 2) * cellHeight)));
       if (height < H) y = 0;
     }
-    // The black around the box only when the box has moved: the frame
-    // covers the box itself, and filling the whole canvas for every frame
-    // of the animation costs as much as drawing it.
-    const last = starfield.layout;
-    if (!last || last.x !== x || last.y !== y || last.width !== width || last.height !== height ||
-        last.canvasWidth !== W || last.canvasHeight !== H || frameCanvas.width === 0) {
-      context.fillStyle = '#000';
-      context.fillRect(0, 0, W, H);
-    }
-    context.imageSmoothingEnabled = false;
-    if (frameCanvas.width > 0) {
-      if (frameCanvas.width === width && frameCanvas.height === height) context.drawImage(frameCanvas, x, y);
-      else context.drawImage(frameCanvas, x, y, width, height);
-    }
     starfield.layout = { x, y, width, height, canvasWidth: W, canvasHeight: H, zoomed,
-                         frameWidth: frameCanvas.width, frameHeight: frameCanvas.height };
+                         frameWidth, frameHeight };
+    return starfield.layout;
   }
+  function draw() { display.relayout(layOut()); }
   const refit = () => { fitted = false; draw(); };
   new ResizeObserver(refit).observe(screenBox);
   window.addEventListener('resize', refit);
@@ -185,12 +264,8 @@
       const sorted = [...intervals].sort((a, b) => a - b);
       starfield.refreshRate = 1000 / sorted[sorted.length >> 1];
     }
-    if (forThisPaint > 0 || animating) {
-      const r = starfield.refreshes;
-      if (forThisPaint === 0) r.none += 1;
-      else if (forThisPaint === 1) r.one += 1;
-      else r.more += 1;
-    }
+    // (The drawing worker counts its own refreshes.)
+    if (display.drawing === 'page' && (forThisPaint > 0 || animating)) countRefresh(forThisPaint);
     forThisPaint = forNextPaint;
     forNextPaint = 0;
     animating = refreshWaiter !== null;
@@ -444,17 +519,14 @@
         fallback = setTimeout(go, 100);
       });
     },
-    present(pixels, width, height, aspectWidth, aspectHeight, graphics) {
+    present(pixels, width, height, aspectWidth, aspectHeight, graphics, lookWidth, lookHeight, shown) {
       if (starfield.state === 'loading') {
         starfield.state = 'running';
         starfield.runs += 1;
       }
-      if (frameCanvas.width !== width || frameCanvas.height !== height) {
-        frameCanvas.width = width;
-        frameCanvas.height = height;
-      }
-      frameContext.putImageData(new ImageData(pixels, width, height), 0, 0);
       aspect = [aspectWidth, aspectHeight];
+      frameWidth = lookWidth > 0 ? lookWidth : width;
+      frameHeight = lookWidth > 0 ? lookHeight : height;
       const mode = graphics ? 'graphics' : 'text';
       if (mode !== starfield.mode) {
         starfield.mode = mode;
@@ -463,7 +535,8 @@
           : '';
         showNote();
       }
-      draw();
+      display.frame({ pixels: bufferFor(pixels), width, height, lookWidth, lookHeight, shown,
+                      layout: layOut() });
     },
     frameTiming(frames, programMs, presentMs) {
       const now = performance.now();

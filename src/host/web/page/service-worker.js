@@ -4,8 +4,8 @@
 // there is one (a rebuilt page is never served stale), else from the copy.
 
 const cacheName = 'starfield';
-const files = ['./', 'index.html', 'page.js', 'png.js', 'starfield.js', 'starfield.wasm',
-               'manifest.webmanifest', 'icons/16.png', 'icons/32.png', 'icons/48.png',
+const files = ['./', 'index.html', 'page.js', 'png.js', 'painter.js', 'display_worker.js',
+               'starfield.js', 'starfield.wasm', 'look.js', 'look.wasm', 'manifest.webmanifest', 'icons/16.png', 'icons/32.png', 'icons/48.png',
                'icons/128.png', 'icons/256.png'];
 
 self.addEventListener('install', (event) => {
