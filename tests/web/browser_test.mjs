@@ -72,6 +72,7 @@ try {
         'a screen reader hears what the animation shows, and finds the named buttons');
   const seen = await atFrame50;
   check(seen.frames === 50 && seen.mode === 'graphics', 'the canvas is read at frame 50, in graphics');
+  check(seen.drawing === 'worker', `the picture is drawn off the main thread (by the ${seen.drawing})`);
   const l = seen.layout;
   check(Math.abs(l.width / l.height - 4 / 3) < 0.01 && (l.width === l.canvasWidth || l.height === l.canvasHeight) &&
         Math.abs(2 * l.x + l.width - l.canvasWidth) <= 1 && Math.abs(2 * l.y + l.height - l.canvasHeight) <= 1,
@@ -332,6 +333,8 @@ try {
   for (const ratio of [1.25, 1.5, 1.75]) {
     await sharp.send('Emulation.setDeviceMetricsOverride', { width: 1001, height: 601, deviceScaleFactor: ratio, mobile: false });
     await sharp.waitFor(`devicePixelRatio === ${ratio} && starfield.layout.canvasWidth > 1001 * ${ratio} - 8`, `the canvas at ratio ${ratio}`);
+    // (Drawn in the new box: the drawing worker has taken everything before it.)
+    await sharp.evaluate(`starfield.displayPixels({ x: 0, y: 0, width: 1, height: 1 }).then(() => true)`);
     const l = await sharp.evaluate('starfield.layout');
     const shot = decodeRgbPng(await sharp.screenshot());
     let blends = 0, total = 0;
@@ -366,7 +369,9 @@ try {
   await app.waitFor(`starfield.text.startsWith('Number of stars')`, 'the prompt offline');
   await app.type('5');
   await app.waitFor(`starfield.text.includes(':5')`, 'the echo offline');
-  check(true, 'with the network cut off and the server gone, the page reloads to a working prompt');
+  // (The display drawn: its worker and the look's module came from the copy too.)
+  await app.waitFor(`starfield.painted > 0 && starfield.drawing === 'worker'`, 'the display drawn offline');
+  check(true, 'with the network cut off and the server gone, the page reloads to a working prompt, drawn');
 
 
   // ---- ten seconds of 1760 stars in step with the display: every refresh
@@ -396,12 +401,8 @@ try {
 
   // ---- the monitor's look: the lines on the canvas, and its cost a frame
   // (At 1440x1080, the picture a 1920x1080 screen shows, the look has its lines.)
-  const crt = await browser.newPage();
-  await crt.send('Emulation.setDeviceMetricsOverride',
-                 { width: 1440, height: 1080, deviceScaleFactor: 1, mobile: false });
-  await crt.goto(`${base}?keys=1760%5Cr&frames=200&look=crt`);
-  await crt.waitFor(`starfield.frames >= 1`, 'the animation with look=crt');
-  const lines = await crt.evaluate(`starfield.whenFrame(50).then(() => {
+  // Read at frame 50: the digest of the picture's pixels, and its light by rows.
+  const crtLines = `starfield.whenFrame(50).then(() => {
     const l = starfield.layout;
     return starfield.displayPixels(l).then(({ data }) => [l, data]);
   }).then(([l, data]) => {
@@ -421,12 +422,29 @@ try {
       if (phase < 0.2 || phase > 0.8) centres += sum; else if (phase > 0.35 && phase < 0.65) gaps += sum;
     }
     return { centres, gaps, digest, width: l.width, height: l.height, frameWidth: l.frameWidth };
-  })`);
-  check(lines.frameWidth === lines.width && lines.centres > 1.3 * lines.gaps,
-        `look=crt draws the 400 lines at the box's size (${lines.width}x${lines.height}; light at the lines' centres ${lines.centres}, between them ${lines.gaps})`);
-  // Frame 50 of 1760 stars in the native unit test's look at this size.
-  check(lines.digest === 1549826403,
-        `the page's look=crt pixels at frame 50 are the native ones, bit for bit (digest ${lines.digest})`);
+  })`;
+  // A page at 1440x1080 with look=crt, drawn by the worker or, where
+  // `drawing` is 'page', by the page itself (a browser whose workers
+  // cannot draw: the canvas cannot be handed over).
+  const crtPage = async (drawing) => {
+    const p = await browser.newPage();
+    if (drawing === 'page')
+      await p.send('Page.addScriptToEvaluateOnNewDocument',
+                   { source: 'delete HTMLCanvasElement.prototype.transferControlToOffscreen;' });
+    await p.send('Emulation.setDeviceMetricsOverride',
+                 { width: 1440, height: 1080, deviceScaleFactor: 1, mobile: false });
+    await p.goto(`${base}?keys=1760%5Cr&frames=200&look=crt`);
+    await p.waitFor(`starfield.frames >= 1`, 'the animation with look=crt');
+    const lines = await p.evaluate(crtLines);
+    check(await p.evaluate('starfield.drawing') === drawing, `the page knows who draws: the ${drawing}`);
+    check(lines.frameWidth === lines.width && lines.centres > 1.3 * lines.gaps,
+          `look=crt drawn by the ${drawing} has the 400 lines at the box's size (${lines.width}x${lines.height}; light at the lines' centres ${lines.centres}, between them ${lines.gaps})`);
+    // Frame 50 of 1760 stars in the native unit test's look at this size.
+    check(lines.digest === 1549826403,
+          `the page's look=crt pixels at frame 50 drawn by the ${drawing} are the native ones, bit for bit (digest ${lines.digest})`);
+    return { p, lines };
+  };
+  const { p: crt, lines } = await crtPage('worker');
   // The main thread's busy time a shown frame (the browser's own count of
   // its tasks), the median of five blocks of 25 frames, with look=crt and
   // then sharp, in the same box.
@@ -460,6 +478,11 @@ try {
   console.log(`main thread busy a shown frame at 1760 stars in a 1440x1080 box (median of 5 blocks ` +
               `of 25 frames): look=crt ${crtMainMs.toFixed(2)} ms, sharp ${sharpMainMs.toFixed(2)} ms`);
   await sharpLook.waitFor(`starfield.state === 'ended'`, 'the end of the sharp run');
+  // The same with the page drawing for itself, where a browser's workers cannot.
+  const { p: crtHere } = await crtPage('page');
+  const crtHereMs = await mainThreadMs(crtHere);
+  console.log(`main thread busy a shown frame with look=crt drawn by the page itself: ${crtHereMs.toFixed(2)} ms`);
+  await crtHere.waitFor(`starfield.state === 'ended'`, 'the end of the look=crt run drawn by the page');
 
 
   // ---- the program's work per frame, unpaced, against the native program's
@@ -489,7 +512,7 @@ try {
               `${coprocessorMs.toFixed(3)} ms (coprocessor), ${softwareMs.toFixed(3)} ms (NO87=); ` +
               `page / native ${(pageMs / coprocessorMs).toFixed(2)}x, ${(pageMs / softwareMs).toFixed(2)}x`);
 
-  for (const p of [page, second, keyboard, unpaced, phone, sharp, app, paced, crt, sharpLook, measured])
+  for (const p of [page, second, keyboard, unpaced, phone, sharp, app, paced, crt, sharpLook, crtHere, measured])
     check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
 } finally {
   await browser.close();

@@ -30,8 +30,8 @@ try {
   await page.type('\r');
   const seen = await atFrame50;
   const wrong = wrongPixels(Buffer.from(seen.rgb, 'base64'), expected);
-  check(seen.frames === 50 && seen.mode === 'graphics' && wrong === 0,
-        `the canvas at frame 50 shows the native picture (${wrong} of 64000 pixels differ)`);
+  check(seen.frames === 50 && seen.mode === 'graphics' && wrong === 0 && seen.drawing === 'worker',
+        `the canvas at frame 50 shows the native picture (${wrong} of 64000 pixels differ), drawn by the ${seen.drawing}`);
   await page.waitFor(`starfield.state === 'ended' && starfield.screenshot`, 'the end and the picture');
   const indices = Buffer.from(await page.evaluate(`btoa(String.fromCharCode(...starfield.screenshot))`), 'base64');
   check(sameBytes(indices, expected.indices) &&

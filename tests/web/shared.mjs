@@ -112,8 +112,13 @@ export function sameBytes(a, b) {
 // display's colour at the centre of each of the picture's scaled pixels
 // (base64 RGB), the frame, the mode and the layout.
 export function pictureAtFrame(n) {
-  return `starfield.whenFrame(${n}).then(() => starfield.displayPixels()).then((canvas) => {
-    const l = starfield.layout;
+  // (What the page says is read at the frame; the pixels come from the
+  // drawing worker after it, asked before the program goes on.)
+  return `starfield.whenFrame(${n}).then(() => {
+    const at = { frames: starfield.frames, mode: starfield.mode, layout: starfield.layout };
+    return starfield.displayPixels().then((canvas) => [at, canvas]);
+  }).then(([at, canvas]) => {
+    const l = at.layout;
     const data = canvas.data;
     const rgb = new Uint8Array(320 * 200 * 3);
     for (let y = 0; y < 200; ++y)
@@ -125,7 +130,7 @@ export function pictureAtFrame(n) {
       }
     let s = '';
     for (const b of rgb) s += String.fromCharCode(b);
-    return { frames: starfield.frames, mode: starfield.mode, layout: l, rgb: btoa(s) };
+    return { ...at, drawing: starfield.drawing, rgb: btoa(s) };
   })`;
 }
 

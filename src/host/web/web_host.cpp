@@ -36,7 +36,8 @@ EM_ASYNC_JS(void, starfield_wait_for_input, (int ms), { await StarfieldPage.wait
 // painter may be a worker.)
 EM_JS(void, starfield_present,
       (const void* argb, int width, int height, int aspectWidth, int aspectHeight, int graphics,
-       int lookWidth, int lookHeight, int shown), {
+       int lookWidth, int lookHeight, int shown),
+      {
           StarfieldPage.present(HEAPU8.subarray(argb, argb + width * height * 4), width, height,
                                 aspectWidth, aspectHeight, graphics, lookWidth, lookHeight, shown);
       });

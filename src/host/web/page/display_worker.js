@@ -8,19 +8,42 @@ importScripts('look.js', 'painter.js');
 
 let painter = null;
 let paced = false;     // the program's frames are paced by the refreshes
-let received = 0;      // frames of the program since the last refresh
+let waiting = [];      // frames not drawn yet, each with the refresh it is for
 let ticking = false;
+// The frames' buffers drawn, for the page to use again: handed back with
+// the next refresh's count, one message a refresh.
+let drawnBuffers = [];
 
-function recycle(buffer) {
-  postMessage({ type: 'buffer', buffer, drawn: painter ? painter.drawn() : 0 }, [buffer]);
+function recycle(buffer) { drawnBuffers.push(buffer); }
+
+function report(message) {
+  const buffers = drawnBuffers;
+  drawnBuffers = [];
+  postMessage({ ...message, buffers, drawn: painter.drawn() }, buffers);
 }
 
-function refresh() {
+// Gives the painter the newest of `frames`, the others never to be shown.
+function show(frames) {
+  for (const f of frames) painter.frame(f);
+}
+
+// A frame is shown at the first refresh after the page's refresh it was
+// made in (or after the moment it was made, outside one). This worker's
+// refresh and the page's for the same display refresh come in either order:
+// a frame the page made in its refresh is not yet due at this one. (Both
+// times on the clock they share; refreshes are far more than 2 ms apart.)
+const kSameRefreshMs = 2;
+function refresh(at) {
   ticking = false;
+  const now = performance.timeOrigin + at;
+  const due = waiting.filter((f) => f.refreshAt < now - kSameRefreshMs);
+  waiting = waiting.filter((f) => f.refreshAt >= now - kSameRefreshMs);
+  show(due);
   painter.flush();
-  if (paced || received > 0) postMessage({ type: 'refresh', frames: received });
-  received = 0;
-  if (paced) tick();
+  const frames = due.filter((f) => f.shown > 0).length;
+  if (paced || frames > 0) report({ type: 'refresh', frames });
+  else if (drawnBuffers.length > 0) report({ type: 'refresh', frames: null });
+  if (paced || waiting.length > 0) tick();
 }
 
 function tick() {
@@ -37,19 +60,23 @@ self.onmessage = ({ data }) => {
     painter = StarfieldPainter.create({ canvas: data.canvas, makeCanvas: (w, h) => new OffscreenCanvas(w, h),
                                         lookModule, recycle });
   } else if (data.type === 'frame') {
-    painter.frame(data.frame);
+    waiting.push(data.frame);
     // (Frame kinds as the program numbers them: 0 the screen brought up
     // to date, 1 a frame of the animation, 2 one paced by the refreshes.)
-    if (data.frame.shown > 0) received += 1;
     paced = data.frame.shown === 2;
     tick();
   } else if (data.type === 'layout') {
+    for (const f of waiting) f.layout = data.layout;
     painter.relayout(data.layout);
     tick();
   } else if (data.type === 'pixels') {
+    // What the page has sent is what it asks to see.
+    show(waiting);
+    waiting = [];
     painter.ready.then(() => {
       const p = painter.pixels(data.rect);
       postMessage({ type: 'pixels', id: data.id, ...p }, [p.data.buffer]);
+      report({ type: 'refresh', frames: null });
     });
   }
 };

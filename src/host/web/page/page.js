@@ -103,11 +103,12 @@
     const asked = new Map();
     let asks = 0;
     worker.onmessage = ({ data }) => {
-      if (data.type === 'buffer') {
+      if (data.type === 'refresh') {
+        // (frames null: no refresh counted, only buffers handed back.)
+        if (data.frames !== null) countRefresh(data.frames);
         starfield.painted = data.drawn;
-        keep(data.buffer);
-      } else if (data.type === 'refresh') countRefresh(data.frames);
-      else if (data.type === 'pixels') {
+        for (const b of data.buffers) keep(b);
+      } else if (data.type === 'pixels') {
         starfield.painted = data.drawn;
         asked.get(data.id)(data);
         asked.delete(data.id);
@@ -535,8 +536,11 @@
           : '';
         showNote();
       }
+      // (For the drawing worker: the page's refresh the frame was made in,
+      // or the moment it was made outside one, on the clock both share.)
+      const refreshAt = performance.timeOrigin + (inRefreshTurn && lastRefreshAt !== null ? lastRefreshAt : performance.now());
       display.frame({ pixels: bufferFor(pixels), width, height, lookWidth, lookHeight, shown,
-                      layout: layOut() });
+                      refreshAt, layout: layOut() });
     },
     frameTiming(frames, programMs, presentMs) {
       const now = performance.now();
