@@ -257,7 +257,7 @@ try {
     await p.send('Page.close').catch(() => {});
   }
   // A page whose module does not arrive says so.
-  for (const missing of ['starfield.wasm', 'starfield.js']) {
+  for (const missing of ['starfield.wasm', 'starfield.js', 'look.wasm', 'display_worker.js']) {
     const partial = mkdtempSync(join(work, 'page-'));
     for (const f of readdirSync(pageFolder)) if (f !== missing) cpSync(join(pageFolder, f), join(partial, f), { recursive: true });
     const partialServer = await serve(partial);

@@ -10,6 +10,7 @@ let painter = null;
 let paced = false;     // the program's frames are paced by the refreshes
 let waiting = [];      // frames not drawn yet, each with the refresh it is for
 let ticking = false;
+let skipped = 0;       // frames of the program passed over unshown between refreshes
 // The frames' buffers drawn, for the page to use again: handed back with
 // the next refresh's count, one message a refresh.
 let drawnBuffers = [];
@@ -40,7 +41,8 @@ function refresh(at) {
   waiting = waiting.filter((f) => f.refreshAt >= now - kSameRefreshMs);
   show(due);
   painter.flush();
-  const frames = due.filter((f) => f.shown > 0).length;
+  const frames = due.filter((f) => f.shown > 0).length + skipped;
+  skipped = 0;
   if (paced || frames > 0) report({ type: 'refresh', frames });
   else if (drawnBuffers.length > 0) report({ type: 'refresh', frames: null });
   if (paced || waiting.length > 0) tick();
@@ -56,11 +58,21 @@ function tick() {
 self.onmessage = ({ data }) => {
   if (data.type === 'canvas') {
     const lookModule = StarfieldLook();
-    lookModule.catch((e) => postMessage({ type: 'failed', what: `look.wasm: ${e && e.message || e}` }));
+    lookModule.catch((e) => {
+      console.warn(e);
+      postMessage({ type: 'failed', what: 'look.wasm did not load' });
+    });
     painter = StarfieldPainter.create({ canvas: data.canvas, makeCanvas: (w, h) => new OffscreenCanvas(w, h),
                                         lookModule, recycle });
   } else if (data.type === 'frame') {
     waiting.push(data.frame);
+    // A hidden page gets no refreshes but its program goes on: what cannot
+    // be shown any more is not kept.
+    while (waiting.length > 2) {
+      const f = waiting.shift();
+      painter.frame(f);
+      if (f.shown > 0) skipped += 1;
+    }
     // (Frame kinds as the program numbers them: 0 the screen brought up
     // to date, 1 a frame of the animation, 2 one paced by the refreshes.)
     paced = data.frame.shown === 2;

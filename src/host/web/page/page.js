@@ -141,7 +141,10 @@
       script.onerror = () => reject(new Error('look.js did not arrive'));
       document.head.append(script);
     });
-    lookModule.catch((e) => loadFailed(`look.wasm: ${e && e.message || e}`));
+    lookModule.catch((e) => {
+      console.warn(e);
+      loadFailed('look.wasm did not load');
+    });
     const painter = StarfieldPainter.create({
       canvas, lookModule, recycle: keep,
       makeCanvas: (w, h) => Object.assign(document.createElement('canvas'), { width: w, height: h }),
