@@ -1,0 +1,65 @@
+// The page's main thread a shown frame, 1760 stars in a 1440x1080 box, in
+// headless chromium: look=crt and sharp, drawn by the drawing worker and
+// by the page itself (the way of a browser whose workers cannot draw, the
+// canvas's hand-over taken away). The four in turns, `runs` rounds; each
+// figure is the browser's own count of its main thread's busy time
+// (Performance.getMetrics TaskDuration) over five blocks of 25 frames, the
+// median block; reported: the median of the rounds.
+// Usage: node bench/page_main_thread.mjs build/web [runs]
+// (pin it, e.g. taskset -c 14 node bench/page_main_thread.mjs build/web)
+import { launchBrowser } from '../tests/web/devtools.mjs';
+import { serve } from '../scripts/web-serve.mjs';
+
+const [pageFolder, runsText = '5'] = process.argv.slice(2);
+if (!pageFolder) {
+  console.error('usage: page_main_thread.mjs PAGE_FOLDER [RUNS]');
+  process.exit(2);
+}
+const runs = Number(runsText);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const server = await serve(pageFolder);
+const base = `http://127.0.0.1:${server.address().port}/index.html`;
+const browser = await launchBrowser({ width: 1440, height: 1080 });
+
+async function mainThreadMs(drawing, look) {
+  const p = await browser.newPage();
+  if (drawing === 'page')
+    await p.send('Page.addScriptToEvaluateOnNewDocument',
+                 { source: 'delete HTMLCanvasElement.prototype.transferControlToOffscreen;' });
+  await p.send('Emulation.setDeviceMetricsOverride',
+               { width: 1440, height: 1080, deviceScaleFactor: 1, mobile: false });
+  await p.goto(`${base}?keys=1760%5Cr&frames=400${look === 'crt' ? '&look=crt' : ''}`);
+  await p.send('Performance.enable');
+  const busy = async () => (await p.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'TaskDuration').value * 1000;
+  await p.waitFor(`starfield.frames >= 60`, 'frame 60');
+  if (await p.evaluate('starfield.drawing') !== drawing) throw new Error(`not drawn by the ${drawing}`);
+  let frames = await p.evaluate('starfield.frames'), ms = await busy();
+  const blocks = [];
+  for (let b = 0; b < 5; ++b) {
+    await p.waitFor(`starfield.frames >= ${frames + 25}`, `${frames + 25} frames`);
+    const f = await p.evaluate('starfield.frames'), m = await busy();
+    blocks.push((m - ms) / (f - frames));
+    frames = f;
+    ms = m;
+  }
+  await p.send('Page.close').catch(() => {});
+  return median(blocks);
+}
+
+const ways = [['worker', 'crt'], ['worker', 'sharp'], ['page', 'crt'], ['page', 'sharp']];
+const figures = new Map(ways.map((w) => [w.join(' '), []]));
+try {
+  for (let r = 0; r < runs; ++r)
+    for (const [drawing, look] of ways) figures.get(`${drawing} ${look}`).push(await mainThreadMs(drawing, look));
+} finally {
+  await browser.close();
+  server.close();
+}
+const m = Object.fromEntries([...figures].map(([k, v]) => [k, median(v)]));
+for (const [k, v] of figures)
+  console.log(`main thread a shown frame, drawn by the ${k.replace(' ', ', look=')}: ${m[k].toFixed(2)} ms ` +
+              `(median of ${v.length}: ${v.map((x) => x.toFixed(2)).join(' ')})`);
+console.log(`the worker against the page itself: look=crt ${(m['worker crt'] / m['page crt']).toFixed(2)}x, ` +
+            `sharp ${(m['worker sharp'] / m['page sharp']).toFixed(2)}x`);
