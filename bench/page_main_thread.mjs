@@ -38,7 +38,9 @@ async function mainThreadMs(drawing, look) {
   let frames = await p.evaluate('starfield.frames'), ms = await busy();
   const blocks = [];
   for (let b = 0; b < 5; ++b) {
-    await p.waitFor(`starfield.frames >= ${frames + 25}`, `${frames + 25} frames`);
+    // (The page's own promise, not a wait that looks at every refresh,
+    // which would give the page a frame of its own to paint at each.)
+    await p.evaluate(`starfield.whenFrame(${frames + 25})`);
     const f = await p.evaluate('starfield.frames'), m = await busy();
     blocks.push((m - ms) / (f - frames));
     frames = f;

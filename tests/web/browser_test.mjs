@@ -456,7 +456,9 @@ try {
     let frames = await p.evaluate('starfield.frames'), ms = await busy();
     const blocks = [];
     for (let b = 0; b < 5; ++b) {
-      await p.waitFor(`starfield.frames >= ${frames + 25}`, `${frames + 25} frames`);
+      // (The page's own promise, not a wait that looks at every refresh,
+    // which would give the page a frame of its own to paint at each.)
+    await p.evaluate(`starfield.whenFrame(${frames + 25})`);
       const f = await p.evaluate('starfield.frames'), m = await busy();
       blocks.push((m - ms) / (f - frames));
       frames = f;
@@ -477,6 +479,9 @@ try {
   const sharpMainMs = await mainThreadMs(sharpLook);
   console.log(`main thread busy a shown frame at 1760 stars in a 1440x1080 box (median of 5 blocks ` +
               `of 25 frames): look=crt ${crtMainMs.toFixed(2)} ms, sharp ${sharpMainMs.toFixed(2)} ms`);
+  // The drawing is the worker's: the page's own part of a frame is the
+  // program's and the frame's hand-over, a fraction of this.
+  check(crtMainMs <= 2, `with look=crt the page's main thread is busy at most 2 ms a shown frame (${crtMainMs.toFixed(2)} ms)`);
   await sharpLook.waitFor(`starfield.state === 'ended'`, 'the end of the sharp run');
   // The same with the page drawing for itself, where a browser's workers cannot.
   const { p: crtHere } = await crtPage('page');

@@ -2,8 +2,8 @@
 // The page's drawing off its main thread: the display's canvas, handed over
 // by the page, gets at each display refresh the newest frame the program
 // sent, so that the look and the scaling cost the page nothing. The page
-// hears how many frames each refresh had: one shown, or none, or more (all
-// but the newest never shown).
+// hears of every refresh, which paces its program, and how many frames each
+// had: one shown, or none, or more (all but the newest never shown).
 importScripts('look.js', 'painter.js');
 
 let painter = null;
@@ -43,9 +43,9 @@ function refresh(at) {
   painter.flush();
   const frames = due.filter((f) => f.shown > 0).length + skipped;
   skipped = 0;
-  if (paced || frames > 0) report({ type: 'refresh', frames });
-  else if (drawnBuffers.length > 0) report({ type: 'refresh', frames: null });
-  if (paced || waiting.length > 0) tick();
+  // Every refresh, told to the page: they pace its program.
+  report({ type: 'refresh', at: now, frames: paced || frames > 0 ? frames : null });
+  tick();
 }
 
 function tick() {
@@ -64,6 +64,7 @@ self.onmessage = ({ data }) => {
     });
     painter = StarfieldPainter.create({ canvas: data.canvas, makeCanvas: (w, h) => new OffscreenCanvas(w, h),
                                         lookModule, recycle });
+    tick();
   } else if (data.type === 'frame') {
     waiting.push(data.frame);
     // A hidden page gets no refreshes but its program goes on: what cannot
@@ -76,11 +77,9 @@ self.onmessage = ({ data }) => {
     // (Frame kinds as the program numbers them: 0 the screen brought up
     // to date, 1 a frame of the animation, 2 one paced by the refreshes.)
     paced = data.frame.shown === 2;
-    tick();
   } else if (data.type === 'layout') {
     for (const f of waiting) f.layout = data.layout;
     painter.relayout(data.layout);
-    tick();
   } else if (data.type === 'pixels') {
     // What the page has sent is what it asks to see.
     show(waiting);
@@ -88,7 +87,7 @@ self.onmessage = ({ data }) => {
     painter.ready.then(() => {
       const p = painter.pixels(data.rect);
       postMessage({ type: 'pixels', id: data.id, ...p }, [p.data.buffer]);
-      report({ type: 'refresh', frames: null });
+      report({ type: 'refresh', at: null, frames: null });
     });
   }
 };

@@ -104,10 +104,12 @@
     let asks = 0;
     worker.onmessage = ({ data }) => {
       if (data.type === 'refresh') {
-        // (frames null: no refresh counted, only buffers handed back.)
+        // (frames null: no frames counted; at null: no refresh, only
+        // buffers handed back.)
         if (data.frames !== null) countRefresh(data.frames);
         starfield.painted = data.drawn;
         for (const b of data.buffers) keep(b);
+        if (data.at !== null) onRefresh(data.at - performance.timeOrigin);
       } else if (data.type === 'pixels') {
         starfield.painted = data.drawn;
         asked.get(data.id)(data);
@@ -276,9 +278,17 @@
     inRefreshTurn = true;
     turnEnd.port2.postMessage(0);
     if (refreshWaiter && --refreshWaiter.left <= 0) refreshWaiter.resolve();
-    requestAnimationFrame(onRefresh);
   }
-  requestAnimationFrame(onRefresh);
+  // The refreshes are the drawing worker's, which it tells as they come, so
+  // that the page itself has no work at each refresh (no frame of its own
+  // to lay out and paint); or where the page draws, its animation frames.
+  if (display.drawing === 'page') {
+    const everyRefresh = (at) => {
+      onRefresh(at);
+      requestAnimationFrame(everyRefresh);
+    };
+    requestAnimationFrame(everyRefresh);
+  }
   document.addEventListener('visibilitychange', () => {
     // A hidden page gets no refreshes; the program goes by its clock.
     if (document.hidden) {
