@@ -3,7 +3,7 @@
 // keys. `node tests/web/browser_test.mjs NATIVE_STARFIELD PAGE_FOLDER
 // [SCREENSHOT_FOLDER]`.
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser } from './devtools.mjs';
 import { checker, decodeIndexedPng, nativeReference, decodeRgbPng, pictureAtFrame, sameBytes, wrongPixels } from './shared.mjs';
@@ -358,6 +358,10 @@ try {
   await app.goto(appBase);
   await app.waitFor(`navigator.serviceWorker.controller !== null && starfield.text.startsWith('Number of stars')`, 'the service worker');
   console.log(`a first visit: ${wire.reduce((a, b) => a + b, 0)} bytes over the wire in ${wire.length} responses`);
+  const kept = await app.evaluate(`caches.open('starfield').then((c) => c.keys()).then((k) => k.map((r) => new URL(r.url).pathname.slice(1)))`);
+  const notKept = readdirSync(pageFolder, { recursive: true })
+    .filter((f) => f !== 'service-worker.js' && statSync(join(pageFolder, f)).isFile() && !kept.includes(f));
+  check(notKept.length === 0, `the offline copy has every file of the page (${notKept.length ? 'not ' + notKept.join(', ') : kept.length + ' kept'})`);
   const { installabilityErrors } = await app.send('Page.getInstallabilityErrors');
   check(installabilityErrors.length === 0, `the page installs as an app (${JSON.stringify(installabilityErrors)})`);
   await app.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
