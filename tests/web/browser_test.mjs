@@ -483,14 +483,18 @@ try {
   const sharpMainMs = await mainThreadMs(sharpLook);
   console.log(`main thread busy a shown frame at 1760 stars in a 1440x1080 box (median of 5 blocks ` +
               `of 25 frames): look=crt ${crtMainMs.toFixed(2)} ms, sharp ${sharpMainMs.toFixed(2)} ms`);
-  // The drawing is the worker's: the page's own part of a frame is the
-  // program's and the frame's hand-over, a fraction of this.
-  check(crtMainMs <= 2, `with look=crt the page's main thread is busy at most 2 ms a shown frame (${crtMainMs.toFixed(2)} ms)`);
   await sharpLook.waitFor(`starfield.state === 'ended'`, 'the end of the sharp run');
   // The same with the page drawing for itself, where a browser's workers cannot.
   const { p: crtHere } = await crtPage('page');
   const crtHereMs = await mainThreadMs(crtHere);
   console.log(`main thread busy a shown frame with look=crt drawn by the page itself: ${crtHereMs.toFixed(2)} ms`);
+  // The drawing is the worker's: what is left to the page's main thread is
+  // the program and the frame's hand-over. (Under 1 ms a frame on an idle
+  // machine, a tenth of the page's own drawing; timed on a loaded one, both
+  // figures grow, so the check is their ratio, not a bound in milliseconds.)
+  check(crtMainMs <= crtHereMs / 3,
+        `with look=crt the drawing worker leaves the main thread ${crtMainMs.toFixed(2)} ms a shown frame, ` +
+        `the page drawing itself ${crtHereMs.toFixed(2)} ms`);
   await crtHere.waitFor(`starfield.state === 'ended'`, 'the end of the look=crt run drawn by the page');
 
 

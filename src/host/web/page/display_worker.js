@@ -39,13 +39,14 @@ function refresh(at) {
   const now = performance.timeOrigin + at;
   const due = waiting.filter((f) => f.refreshAt < now - kSameRefreshMs);
   waiting = waiting.filter((f) => f.refreshAt >= now - kSameRefreshMs);
-  show(due);
-  painter.flush();
   const frames = due.filter((f) => f.shown > 0).length + skipped;
   skipped = 0;
-  // Every refresh, told to the page: they pace its program.
+  // Every refresh, told to the page before the drawing, which would hold
+  // up the program's next frame: the refreshes pace it.
   report({ type: 'refresh', at: now, frames: paced || frames > 0 ? frames : null });
   tick();
+  show(due);
+  painter.flush();
 }
 
 function tick() {
