@@ -28,17 +28,22 @@ function show(frames) {
   for (const f of frames) painter.frame(f);
 }
 
-// A frame is shown at the first refresh after the page's refresh it was
-// made in (or after the moment it was made, outside one). This worker's
-// refresh and the page's for the same display refresh come in either order:
-// a frame the page made in its refresh is not yet due at this one. (Both
+// A frame is shown at the second refresh after the page's refresh it was
+// made in (or after the moment it was made, outside one): the refresh that
+// reaches the page goes through this worker, the page's program and back,
+// on a loaded machine more than one refresh's time, and a frame late for
+// its refresh shows the one before twice. This worker's refresh and the
+// page's for the same display refresh come in either order: a frame the
+// page made in its refresh is not yet one refresh old at this one. (Both
 // times on the clock they share; refreshes are far more than 2 ms apart.)
+const kRefreshesAhead = 2;
 const kSameRefreshMs = 2;
 function refresh(at) {
   ticking = false;
   const now = performance.timeOrigin + at;
-  const due = waiting.filter((f) => f.refreshAt < now - kSameRefreshMs);
-  waiting = waiting.filter((f) => f.refreshAt >= now - kSameRefreshMs);
+  for (const f of waiting) if (f.refreshAt < now - kSameRefreshMs) f.refreshesPassed = (f.refreshesPassed || 0) + 1;
+  const due = waiting.filter((f) => f.refreshesPassed >= kRefreshesAhead);
+  waiting = waiting.filter((f) => !(f.refreshesPassed >= kRefreshesAhead));
   const frames = due.filter((f) => f.shown > 0).length + skipped;
   skipped = 0;
   // Every refresh, told to the page before the drawing, which would hold
@@ -68,9 +73,9 @@ self.onmessage = ({ data }) => {
     tick();
   } else if (data.type === 'frame') {
     waiting.push(data.frame);
-    // A hidden page gets no refreshes but its program goes on: what cannot
-    // be shown any more is not kept.
-    while (waiting.length > 2) {
+    // A hidden page gets no refreshes but its program goes on: what the
+    // next refreshes cannot show is not kept.
+    while (waiting.length > kRefreshesAhead + 1) {
       const f = waiting.shift();
       painter.frame(f);
       if (f.shown > 0) skipped += 1;
