@@ -28,22 +28,32 @@ function show(frames) {
   for (const f of frames) painter.frame(f);
 }
 
-// A frame is shown at the second refresh after the page's refresh it was
-// made in (or after the moment it was made, outside one): the refresh that
-// reaches the page goes through this worker, the page's program and back,
-// on a loaded machine more than one refresh's time, and a frame late for
-// its refresh shows the one before twice. This worker's refresh and the
+// A frame paced by the refreshes is shown at the second refresh after the
+// page's refresh it was made in: the refresh that reaches the page goes
+// through this worker, the page's program and back, on a loaded machine
+// more than one refresh's time, and a frame late for its refresh shows the
+// one before twice. Any other picture (the text screen as it is typed,
+// frames made outside a refresh) is shown at the first refresh after it
+// was made, and with it all sent before it. This worker's refresh and the
 // page's for the same display refresh come in either order: a frame the
 // page made in its refresh is not yet one refresh old at this one. (Both
 // times on the clock they share; refreshes are far more than 2 ms apart.)
+// (Counted by the refreshes' times, so that a frame that came late is as
+// near its showing as one that came in time.)
 const kRefreshesAhead = 2;
 const kSameRefreshMs = 2;
+const refreshTimes = [];  // the last refreshes', newest last
 function refresh(at) {
   ticking = false;
   const now = performance.timeOrigin + at;
-  for (const f of waiting) if (f.refreshAt < now - kSameRefreshMs) f.refreshesPassed = (f.refreshesPassed || 0) + 1;
-  const due = waiting.filter((f) => f.refreshesPassed >= kRefreshesAhead);
-  waiting = waiting.filter((f) => !(f.refreshesPassed >= kRefreshesAhead));
+  refreshTimes.push(now);
+  if (refreshTimes.length > 8) refreshTimes.shift();
+  const passed = (f) => refreshTimes.filter((t) => t > f.refreshAt + kSameRefreshMs).length;
+  let last = -1;  // the newest frame due
+  waiting.forEach((f, i) => {
+    if (passed(f) >= (f.shown === 2 ? kRefreshesAhead : 1)) last = i;
+  });
+  const due = waiting.splice(0, last + 1);
   const frames = due.filter((f) => f.shown > 0).length + skipped;
   skipped = 0;
   // Every refresh, told to the page before the drawing, which would hold
