@@ -484,6 +484,16 @@ try {
   console.log(`main thread busy a shown frame at 1760 stars in a 1440x1080 box (median of 5 blocks ` +
               `of 25 frames): look=crt ${crtMainMs.toFixed(2)} ms, sharp ${sharpMainMs.toFixed(2)} ms`);
   await sharpLook.waitFor(`starfield.state === 'ended'`, 'the end of the sharp run');
+  // Too small a box for the lines: sharp pixels, said once.
+  const small = await browser.newPage();
+  await small.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 700, deviceScaleFactor: 1, mobile: false });
+  await small.goto(`${base}?keys=1760%5Cr&frames=40&look=crt`);
+  await small.waitFor(`starfield.state === 'ended'`, 'the end of look=crt in a small box');
+  const fellBack = small.warnings.filter((w) => w.startsWith("starfield: the page's picture is"));
+  const smallLayout = await small.evaluate('starfield.layout');
+  check(fellBack.length === 1 && fellBack[0].endsWith('too few for the lines of look=crt (800); drawing sharp pixels') &&
+        smallLayout.frameWidth === 720 && await small.evaluate(`starfield.painted > 0 && starfield.drawing === 'worker'`),
+        `look=crt in a box too small for its lines is drawn sharp, said once: ${JSON.stringify(fellBack)}`);
   // The same with the page drawing for itself, where a browser's workers cannot.
   const { p: crtHere } = await crtPage('page');
   const crtHereMs = await mainThreadMs(crtHere);
@@ -525,7 +535,7 @@ try {
               `${coprocessorMs.toFixed(3)} ms (coprocessor), ${softwareMs.toFixed(3)} ms (NO87=); ` +
               `page / native ${(pageMs / coprocessorMs).toFixed(2)}x, ${(pageMs / softwareMs).toFixed(2)}x`);
 
-  for (const p of [page, second, keyboard, unpaced, phone, sharp, app, paced, crt, sharpLook, crtHere, measured])
+  for (const p of [page, second, keyboard, unpaced, phone, sharp, app, paced, crt, sharpLook, small, crtHere, measured])
     check(p.errors.length === 0, `no script errors (${p.errors.join('; ')})`);
 } finally {
   await browser.close();

@@ -118,6 +118,7 @@ class Page {
     this.browser = browser;
     this.sessionId = sessionId;
     this.errors = [];
+    this.warnings = [];  // what the page says with console.warn
     browser.listeners.push((message) => {
       if (message.sessionId !== sessionId) return;
       if (message.method === 'Runtime.exceptionThrown')
@@ -125,6 +126,8 @@ class Page {
                          message.params.exceptionDetails.text);
       if (message.method === 'Runtime.consoleAPICalled' && message.params.type === 'error')
         this.errors.push(message.params.args.map((a) => a.value ?? a.description).join(' '));
+      if (message.method === 'Runtime.consoleAPICalled' && message.params.type === 'warning')
+        this.warnings.push(message.params.args.map((a) => a.value ?? a.description).join(' '));
     });
   }
 
