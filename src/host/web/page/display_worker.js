@@ -75,7 +75,7 @@ self.onmessage = ({ data }) => {
   if (data.type === 'canvas') {
     const lookModule = StarfieldLook();
     lookModule.catch((e) => {
-      console.warn(e);
+      console.warn('starfield: look.wasm did not load:', e);
       postMessage({ type: 'failed', what: 'look.wasm did not load' });
     });
     painter = StarfieldPainter.create({ canvas: data.canvas, makeCanvas: (w, h) => new OffscreenCanvas(w, h),

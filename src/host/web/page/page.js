@@ -144,7 +144,7 @@
       document.head.append(script);
     });
     lookModule.catch((e) => {
-      console.warn(e);
+      console.warn('starfield: look.wasm did not load:', e);
       loadFailed('look.wasm did not load');
     });
     const painter = StarfieldPainter.create({
