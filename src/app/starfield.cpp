@@ -254,13 +254,19 @@ void respawnPast(Runtime& rt, StarTable& stars, int first, const std::uint8_t* p
     }
 }
 
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_memcpy_inline)
+#define STARFIELD_INLINE_COPY 1
+#endif
+#endif
+
 // n values copied (into other storage), a full batch's in a few moves in
 // place of a call (which WebAssembly makes for a copy of this size unless
 // told to inline it).
 template <typename T>
 void keepRun(const T* from, int n, T* to) {
     if (n == fast::kBatch)
-#if defined(__has_builtin) && __has_builtin(__builtin_memcpy_inline)
+#ifdef STARFIELD_INLINE_COPY
         __builtin_memcpy_inline(to, from, sizeof(T) * fast::kBatch);
 #else
         std::memcpy(to, from, sizeof(T) * fast::kBatch);
