@@ -355,9 +355,10 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
         // assume to change everything.
         const runtime::display::FramePlotter picture = plotter;
         if (given) {
+            std::uint8_t spare = 0;
             for (int k = 0; k < n; ++k) {
-                picture.plot(oldX[k], oldY[k], 0);
-                picture.plot(b.newX[k], b.newY[k], b.colour[k]);
+                picture.plotOrSpare(oldX[k], oldY[k], 0, spare);
+                picture.plotOrSpare(b.newX[k], b.newY[k], b.colour[k], spare);
             }
         } else {
             for (int k = 0; k < n; ++k) {
