@@ -13,6 +13,15 @@ namespace app::fast {
 #define STARFIELD_VECTOR_CLONES
 #endif
 
+// The colour loop takes eight stars a step where vectors hold four floats
+// (WebAssembly's): two vectors a step, whose square roots overlap, made that
+// loop a tenth faster in the browser's engine.
+#if defined(__wasm_simd128__)
+#define STARFIELD_TWO_VECTORS_A_STEP _Pragma("clang loop vectorize_width(8)")
+#else
+#define STARFIELD_TWO_VECTORS_A_STEP
+#endif
+
 // The loops of a batch, with its count known to the compiler where the
 // batch is full (as all but the last of a frame are): no remainder loops,
 // and no run-time test of whether the arrays overlap (they never do).
@@ -91,6 +100,7 @@ bool drawnStars(const Integer* __restrict directionX, const Integer* __restrict 
                 pixelX[i] = projectAxisInFloat(directionX[i], 160, depth[i]);
                 pixelY[i] = projectAxisInFloat(directionY[i], 100, depth[i]);
             }
+            STARFIELD_TWO_VECTORS_A_STEP
             for (int i = 0; i < n; ++i)
                 colour[i] = starColour(directionX[i], directionY[i], depth[i]);
             // No colour lies below kColourLeftToExtended either.

@@ -66,6 +66,13 @@ inline bool sameDepth(Real depth, Real kept) {
     return (bits == std::bit_cast<std::uint32_t>(kept)) & ((bits & 0x7FFFFFFF) <= 0x7F800000);
 }
 
+// The whole number w held by the float w + 0x1.8p23 for |w| below 2^22, in
+// integers: from 2^23 the floats are the whole numbers, a unit a step, so
+// the sum's bits are those of 0x1.8p23 plus w.
+inline int wholeBits(float shifted) {
+    return std::bit_cast<int>(shifted) - std::bit_cast<int>(0x1.8p23f);
+}
+
 // The domain of the projection's fast path, swept whole by the tests.
 inline constexpr int kProjectionDirectionLimit = 4096;  // |direction| at most this
 inline constexpr int kProjectionDepthLimit = 640;       // rounded depth 0 up to this
@@ -149,19 +156,26 @@ inline Integer projectAxisInDouble(Integer direction, Integer centre, Real depth
 // asks for a little more: offset + |w| 2^-20 below 1/2 - 161.5 2^-20, where
 // |w| is at least |p| - 1/2 and the sum's rounding is below 2^-25. Every
 // test is one of floats, so that the vector code needs no narrower masks.
+//
+// The difference from the centre is taken in int and converted from there
+// (both are exact), and the pixel read from the bits of the rounding sum:
+// a vector of 16-bit integers has no conversion to floats in WebAssembly,
+// and its conversion of floats to integers costs several instructions.
 inline Integer projectAxisInFloat(Integer direction, Integer centre, Real depth) {
     constexpr float kShifter = 0x1.8p23f;  // rounds a float below 2^22 to a whole one
     const float zi = (depth + kShifter) - kShifter;
-    const auto along = static_cast<float>(direction);
-    const float spread = (along - static_cast<float>(centre)) * (1.0f / 200);
+    const auto fromCentre = static_cast<float>(static_cast<int>(direction) - centre);
+    const float along = fromCentre + static_cast<float>(centre);
+    const float spread = fromCentre * (1.0f / 200);
     const float position = static_cast<float>(centre) + zi * zi * spread * (1.0f / 203);
-    const float whole = (position + kShifter) - kShifter;
+    const float shifted = position + kShifter;
+    const float whole = shifted - kShifter;
     const float size = std::fabs(whole);
     const float offset = std::fabs(position - whole);
     const bool ok = (std::fabs(along) <= kProjectionDirectionLimit) & (zi >= 0) &
                     (zi <= kProjectionDepthLimit) &
                     (offset + size * 0x1p-20f < 0.5f - 161.5f * 0x1p-20f) & (size <= 32767);
-    return static_cast<Integer>(static_cast<int>(ok ? whole : kLeftToExtended));
+    return static_cast<Integer>(ok ? wholeBits(shifted) : kLeftToExtended);
 }
 
 // One axis of the projection, or kLeftToExtended.
@@ -226,7 +240,8 @@ inline Integer starColourInFloat(Integer directionX, Integer directionY, Real de
     const auto vertical = static_cast<float>(v);
     const float r = nearestRoot(e * e + vertical * vertical);
     const bool ok = whole & firstOk & (h <= 10237) & (v <= 3547);
-    return static_cast<Integer>(static_cast<int>(ok ? r + 30 : kColourLeftToExtended));
+    // (r + 30 is whole and below 2^13: its bits in the rounding sum give it.)
+    return static_cast<Integer>(ok ? wholeBits((r + 30) + kShifter) : kColourLeftToExtended);
 }
 
 // The same in integers, with float roots only, for processors without a

@@ -254,12 +254,23 @@ void respawnPast(Runtime& rt, StarTable& stars, int first, const std::uint8_t* p
     }
 }
 
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_memcpy_inline)
+#define STARFIELD_INLINE_COPY 1
+#endif
+#endif
+
 // n values copied (into other storage), a full batch's in a few moves in
-// place of a call.
+// place of a call (which WebAssembly makes for a copy of this size unless
+// told to inline it).
 template <typename T>
 void keepRun(const T* from, int n, T* to) {
     if (n == fast::kBatch)
+#ifdef STARFIELD_INLINE_COPY
+        __builtin_memcpy_inline(to, from, sizeof(T) * fast::kBatch);
+#else
         std::memcpy(to, from, sizeof(T) * fast::kBatch);
+#endif
     else
         std::memcpy(to, from, sizeof(T) * static_cast<std::size_t>(n));
 }
@@ -344,9 +355,10 @@ void drawFrame(Runtime& rt, StarTable& stars, Integer lastIndex) {
         // assume to change everything.
         const runtime::display::FramePlotter picture = plotter;
         if (given) {
+            std::uint8_t spare = 0;
             for (int k = 0; k < n; ++k) {
-                picture.plot(oldX[k], oldY[k], 0);
-                picture.plot(b.newX[k], b.newY[k], b.colour[k]);
+                picture.plotOrSpare(oldX[k], oldY[k], 0, spare);
+                picture.plotOrSpare(b.newX[k], b.newY[k], b.colour[k], spare);
             }
         } else {
             for (int k = 0; k < n; ++k) {
