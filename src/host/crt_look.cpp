@@ -61,11 +61,11 @@ int sharpened(double fraction) {
     return static_cast<int>(std::lround(f * 256.0));
 }
 
-// Blurs `rows` x `columns` of three channels in place with the binomial
-// 1 4 6 4 1, `across` times along the rows and `down` times down the
-// columns, the edges held.
+// Blurs `rows` x `columns` of `channels` channels in place with the
+// binomial 1 4 6 4 1, `across` times along the rows and `down` times down
+// the columns, the edges held.
 void blur(std::vector<std::uint16_t>& light, std::vector<std::uint16_t>& scratch, int columns,
-          int rows, int across, int down) {
+          int rows, int channels, int across, int down) {
     scratch.resize(light.size());
     const auto at = [](int i, int n) { return std::clamp(i, 0, n - 1); };
     const auto tap5 = [](int a, int b, int m, int d, int e) {
@@ -73,32 +73,34 @@ void blur(std::vector<std::uint16_t>& light, std::vector<std::uint16_t>& scratch
     };
     for (int pass = 0; pass < across; ++pass) {
         for (int y = 0; y < rows; ++y) {
-            const std::uint16_t* in = &light[static_cast<std::size_t>(y) * columns * 3];
-            std::uint16_t* o = &scratch[static_cast<std::size_t>(y) * columns * 3];
+            const std::uint16_t* in = &light[static_cast<std::size_t>(y) * columns * channels];
+            std::uint16_t* o = &scratch[static_cast<std::size_t>(y) * columns * channels];
             // The edges held; between them one run of channels, which vectorises.
             const auto edge = [&](int x) {
-                for (int c = 0; c < 3; ++c)
-                    o[x * 3 + c] =
-                        tap5(in[at(x - 2, columns) * 3 + c], in[at(x - 1, columns) * 3 + c],
-                             in[x * 3 + c], in[at(x + 1, columns) * 3 + c],
-                             in[at(x + 2, columns) * 3 + c]);
+                for (int c = 0; c < channels; ++c)
+                    o[x * channels + c] =
+                        tap5(in[at(x - 2, columns) * channels + c],
+                             in[at(x - 1, columns) * channels + c], in[x * channels + c],
+                             in[at(x + 1, columns) * channels + c],
+                             in[at(x + 2, columns) * channels + c]);
             };
             for (int x = 0; x < std::min(2, columns); ++x) edge(x);
-            for (int i = 6; i < (columns - 2) * 3; ++i)
-                o[i] = tap5(in[i - 6], in[i - 3], in[i], in[i + 3], in[i + 6]);
+            const int one = channels, two = 2 * channels;
+            for (int i = two; i < (columns - 2) * channels; ++i)
+                o[i] = tap5(in[i - two], in[i - one], in[i], in[i + one], in[i + two]);
             for (int x = std::max(2, columns - 2); x < columns; ++x) edge(x);
         }
         light.swap(scratch);
     }
     const auto row = [&](std::vector<std::uint16_t>& v, int y) {
-        return &v[static_cast<std::size_t>(at(y, rows)) * columns * 3];
+        return &v[static_cast<std::size_t>(at(y, rows)) * columns * channels];
     };
     for (int pass = 0; pass < down; ++pass) {
         for (int y = 0; y < rows; ++y) {
             const std::uint16_t *a = row(light, y - 2), *b = row(light, y - 1), *m = row(light, y),
                                 *d = row(light, y + 1), *e = row(light, y + 2);
             std::uint16_t* o = row(scratch, y);
-            for (int i = 0; i < columns * 3; ++i)
+            for (int i = 0; i < columns * channels; ++i)
                 o[i] = static_cast<std::uint16_t>(
                     (a[i] + 4 * b[i] + 6 * m[i] + 4 * d[i] + e[i] + 8) >> 4);
         }
@@ -185,8 +187,11 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
         brightest = std::max(brightest, r.firstWeight + r.secondWeight + kGlowShare);
     const auto& encode = fromLinear();
     encode_.resize(static_cast<std::size_t>(kLinearTop * brightest / 256 * 384 / 256 + 2));
-    for (std::size_t v = 0; v < encode_.size(); ++v)
+    greyPixel_.resize(encode_.size());
+    for (std::size_t v = 0; v < encode_.size(); ++v) {
         encode_[v] = encode[std::min(v, std::size_t{kLinearTop})];
+        greyPixel_[v] = 0xFF000000u | encode_[v] * 0x010101u;
+    }
 
     // Red, green and blue stripes, one output column each; their own colour
     // at full light and the others at half, raised so the mean stays.
@@ -268,6 +273,42 @@ void CrtLook::blend(const std::uint32_t* sum, int from, int to, std::uint32_t* r
     }
 }
 
+// The same for a grey frame: one channel's sums, the three alike until
+// the mask (if any) parts them.
+template <CrtLook::Mask mask, CrtLook::Order order>
+void CrtLook::blendGrey(const std::uint32_t* sum, int from, int to, std::uint32_t* row) const {
+    const int last = frameWidth_ - 1;
+    const std::int16_t* weights = weights_.data();
+    for (int u = from; u < to; ++u) {
+        const std::uint32_t a = sum[u], b = sum[std::min(u + 1, last)];
+        const int base = static_cast<int>(a) * 256, rise = static_cast<int>(b - a);
+        const Span& span = spans_[static_cast<std::size_t>(u)];
+        if constexpr (mask == Mask::none) {
+            // Weights 0 and 256 give the frame columns' own light.
+            const std::uint32_t* grey = greyPixel_.data();
+            const std::uint32_t left = grey[a >> 8], right = grey[b >> 8];
+            int x = span.first;
+            for (; x < span.blendFirst; ++x) row[x] = left;
+            for (; x < span.blendEnd; ++x)
+                row[x] = grey[static_cast<unsigned>(base + rise * weights[x]) >> 16];
+            for (; x < span.end; ++x) row[x] = right;
+        } else {
+            const std::uint8_t* encode = encode_.data();
+            for (int x = span.first; x < span.end; ++x) {
+                const unsigned v = static_cast<unsigned>(base + rise * weights[x]) >> 16;
+                const std::uint16_t* gain = &maskGain_[static_cast<std::size_t>(x) * 3];
+                const std::uint32_t red = encode[v * gain[0] >> 8],
+                                    green = encode[v * gain[1] >> 8],
+                                    blue = encode[v * gain[2] >> 8];
+                if constexpr (order == Order::argb)
+                    row[x] = 0xFF000000u | red << 16 | green << 8 | blue;
+                else
+                    row[x] = 0xFF000000u | blue << 16 | green << 8 | red;
+            }
+        }
+    }
+}
+
 void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out, int pitch,
                    Order order) {
     if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0) return;
@@ -276,22 +317,30 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
 
     // The frame in linear light, and what of it is bright enough to glow.
     const std::size_t count = frame.pixels.size();
-    sourceLight_.resize(count * 3);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t p = frame.pixels[i];
-        sourceLight_[i * 3] = linear[p >> 16 & 0xFF];
-        sourceLight_[i * 3 + 1] = linear[p >> 8 & 0xFF];
-        sourceLight_[i * 3 + 2] = linear[p & 0xFF];
+    const bool grey = std::all_of(frame.pixels.begin(), frame.pixels.end(),
+                                  [](std::uint32_t p) { return ((p >> 8 ^ p) & 0xFFFF) == 0; });
+    channels_ = grey ? 1 : 3;
+    const auto channels = static_cast<std::size_t>(channels_);
+    sourceLight_.resize(count * channels);
+    if (grey) {
+        for (std::size_t i = 0; i < count; ++i) sourceLight_[i] = linear[frame.pixels[i] & 0xFF];
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t p = frame.pixels[i];
+            sourceLight_[i * 3] = linear[p >> 16 & 0xFF];
+            sourceLight_[i * 3 + 1] = linear[p >> 8 & 0xFF];
+            sourceLight_[i * 3 + 2] = linear[p & 0xFF];
+        }
     }
     blurred_.resize(sourceLight_.size());
     for (std::size_t i = 0; i < sourceLight_.size(); ++i)
         blurred_[i] = static_cast<std::uint16_t>(std::max(0, sourceLight_[i] - kGlowFloor));
     // The glow of the bright dots reaches about two pixels of mode 13 every
     // way, whatever the mode.
-    blur(blurred_, scratch_, frame.width, frame.height, std::max(1, frame.width / 320),
+    blur(blurred_, scratch_, frame.width, frame.height, channels_, std::max(1, frame.width / 320),
          std::max(1, frame.height / 200));
 
-    const std::size_t stride = static_cast<std::size_t>(frame.width) * 3;
+    const std::size_t stride = static_cast<std::size_t>(frame.width) * channels;
     const std::size_t words = (static_cast<std::size_t>(frame.width) + 63) / 64;
     // Per frame row, a bit a frame column where there is light, and where
     // there is glow: an output row has light only where the rows it reads do.
@@ -300,10 +349,14 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
         bits.assign(words * static_cast<std::size_t>(frame.height), 0);
         for (std::size_t v = 0; v < static_cast<std::size_t>(frame.height); ++v) {
             const std::uint16_t* in = &light[v * stride];
-            for (std::size_t u = 0; u < static_cast<std::size_t>(frame.width); ++u)
-                bits[v * words + u / 64] |=
-                    std::uint64_t{std::max({in[u * 3], in[u * 3 + 1], in[u * 3 + 2]}) > above}
-                    << (u % 64);
+            if (grey)
+                for (std::size_t u = 0; u < static_cast<std::size_t>(frame.width); ++u)
+                    bits[v * words + u / 64] |= std::uint64_t{in[u] > above} << (u % 64);
+            else
+                for (std::size_t u = 0; u < static_cast<std::size_t>(frame.width); ++u)
+                    bits[v * words + u / 64] |=
+                        std::uint64_t{std::max({in[u * 3], in[u * 3 + 1], in[u * 3 + 2]}) > above}
+                        << (u % 64);
         }
     };
     markLight(sourceLight_, lineBits_, 0);
@@ -359,15 +412,21 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
             // Across the lines first, at the frame's width, where there are
             // a fraction of the output's columns; the light in 1/256ths. The
             // run's last column blends with the one after it.
-            const auto to = static_cast<std::size_t>(std::min(u, last) + 1) * 3;
-            for (std::size_t i = static_cast<std::size_t>(e) * 3; i < to; ++i)
+            const auto to = static_cast<std::size_t>(std::min(u, last) + 1) * channels;
+            for (std::size_t i = static_cast<std::size_t>(e) * channels; i < to; ++i)
                 sum[i] =
                     static_cast<std::uint32_t>(first[i] * firstWeight + second[i] * secondWeight +
                                                ((glowA[i] * glowKeep + glowB[i] * glowTake) >> 8));
             // Then along the line: the spot's blend of two neighbours, the
             // mask, and back from linear light.
             // (Black is the same in either order.)
-            if (mask_ && order == Order::rgba)
+            if (grey && mask_ && order == Order::rgba)
+                blendGrey<Mask::shown, Order::rgba>(sum, e, u, row);
+            else if (grey && mask_)
+                blendGrey<Mask::shown, Order::argb>(sum, e, u, row);
+            else if (grey)
+                blendGrey<Mask::none, Order::argb>(sum, e, u, row);
+            else if (mask_ && order == Order::rgba)
                 blend<Mask::shown, Order::rgba>(sum, e, u, row);
             else if (mask_)
                 blend<Mask::shown, Order::argb>(sum, e, u, row);

@@ -67,6 +67,8 @@ class CrtLook {
     enum class Mask { none, shown };
     template <Mask mask, Order order>
     void blend(const std::uint32_t* sum, int from, int to, std::uint32_t* row) const;
+    template <Mask mask, Order order>
+    void blendGrey(const std::uint32_t* sum, int from, int to, std::uint32_t* row) const;
 
     struct Tap {
         int first, second;  // source indices
@@ -95,7 +97,12 @@ class CrtLook {
     std::vector<RowWeights> rows_;
     std::vector<std::uint16_t> maskGain_;  // per column and channel, 1/256ths
     bool mask_ = false;
-    std::vector<std::uint8_t> encode_;  // linear light to signal, clipped at full light
+    std::vector<std::uint8_t> encode_;      // linear light to signal, clipped at full light
+    std::vector<std::uint32_t> greyPixel_;  // the same, as the grey pixel drawn
+
+    // Channels a frame pixel is carried in: 1 where the frame is all grey
+    // (as stars and the prompt are), every step then the same for the three.
+    int channels_ = 3;
 
     // The frame in linear light, and the glow: what is bright, blurred.
     std::vector<std::uint16_t> sourceLight_, blurred_, scratch_;
