@@ -346,17 +346,24 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
     // there is glow: an output row has light only where the rows it reads do.
     const auto markLight = [&](const std::vector<std::uint16_t>& light,
                                std::vector<std::uint64_t>& bits, unsigned above) {
-        bits.assign(words * static_cast<std::size_t>(frame.height), 0);
+        bits.resize(words * static_cast<std::size_t>(frame.height));
+        const auto columns = static_cast<std::size_t>(frame.width);
         for (std::size_t v = 0; v < static_cast<std::size_t>(frame.height); ++v) {
             const std::uint16_t* in = &light[v * stride];
-            if (grey)
-                for (std::size_t u = 0; u < static_cast<std::size_t>(frame.width); ++u)
-                    bits[v * words + u / 64] |= std::uint64_t{in[u] > above} << (u % 64);
-            else
-                for (std::size_t u = 0; u < static_cast<std::size_t>(frame.width); ++u)
-                    bits[v * words + u / 64] |=
-                        std::uint64_t{std::max({in[u * 3], in[u * 3 + 1], in[u * 3 + 2]}) > above}
-                        << (u % 64);
+            // A word at a time, kept in a register while it is made.
+            for (std::size_t k = 0; k < words; ++k) {
+                const std::size_t from = k * 64, to = std::min(columns, from + 64);
+                std::uint64_t word = 0;
+                if (grey)
+                    for (std::size_t u = from; u < to; ++u)
+                        word |= std::uint64_t{in[u] > above} << (u - from);
+                else
+                    for (std::size_t u = from; u < to; ++u)
+                        word |= std::uint64_t{std::max({in[u * 3], in[u * 3 + 1], in[u * 3 + 2]}) >
+                                              above}
+                                << (u - from);
+                bits[v * words + k] = word;
+            }
         }
     };
     markLight(sourceLight_, lineBits_, 0);
