@@ -5,6 +5,11 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define STARFIELD_CRT_WIDE 1
+#endif
+
 namespace host {
 namespace {
 
@@ -108,6 +113,88 @@ void blur(std::vector<std::uint16_t>& light, std::vector<std::uint16_t>& scratch
     }
 }
 
+// A grey row's pixels in output columns [from, to), without the mask: each
+// column the blend of frame columns left[x] and left[x] + 1 of `sum` by
+// its weight (of 0 or 256, a frame column's own light), `grey` the pixel of
+// each light. `sum` holds the column after the last too.
+[[maybe_unused]] void blendGreyColumns(const std::uint32_t* sum, const std::int16_t* left,
+                                       const std::int16_t* weights, const std::uint32_t* grey,
+                                       int from, int to, std::uint32_t* row) {
+    for (int x = from; x < to; ++x) {
+        const std::uint32_t a = sum[left[x]], b = sum[left[x] + 1];
+        row[x] = grey[static_cast<unsigned>(static_cast<int>(a) * 256 +
+                                            static_cast<int>(b - a) * weights[x]) >>
+                      16];
+    }
+}
+
+#ifdef STARFIELD_CRT_WIDE
+// The grey pixel of eight lights, the signal computed rather than looked
+// up: in single precision, which rounds to the table's every entry (checked
+// once, all of them, before it is used).
+__attribute__((target("avx2"))) inline __m256i greyOf(__m256i light) {
+    const __m256 scale = _mm256_set1_ps(static_cast<float>(255.0 / std::sqrt(double{kLinearTop})));
+    const __m256 signal = _mm256_mul_ps(
+        _mm256_sqrt_ps(_mm256_min_ps(_mm256_cvtepi32_ps(light), _mm256_set1_ps(kLinearTop))),
+        scale);
+    return _mm256_or_si256(
+        _mm256_mullo_epi32(_mm256_cvtps_epi32(signal), _mm256_set1_epi32(0x010101)),
+        _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+__attribute__((target("avx2"))) bool greyOfIsExact() {
+    const auto& encode = fromLinear();
+    for (int v = 0; v <= kLinearTop + 8; v += 8) {
+        alignas(32) std::uint32_t pixels[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(pixels),
+                           greyOf(_mm256_add_epi32(_mm256_set1_epi32(v),
+                                                   _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))));
+        for (int i = 0; i < 8; ++i)
+            if (pixels[i] !=
+                (0xFF000000u |
+                 encode[static_cast<std::size_t>(std::min(v + i, kLinearTop))] * 0x010101u))
+                return false;
+    }
+    return true;
+}
+
+// The same eight columns at a time where the processor has the wider
+// vector unit. The frame columns eight output columns read lie within
+// eight of the first (the picture is never narrower than the frame), so
+// their sums come from one load and a permute. The lights come from the
+// same whole-number steps as one at a time, so they are the same.
+__attribute__((target("avx2"))) void blendGreyColumnsWide(const std::uint32_t* sum,
+                                                          const std::int16_t* left,
+                                                          const std::int16_t* weights,
+                                                          const std::uint32_t* grey, int from,
+                                                          int to, std::uint32_t* row) {
+    int x = from;
+    for (; x + 8 <= to; x += 8) {
+        const int first = left[x];
+        const __m256i lanes = _mm256_sub_epi32(
+            _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(left + x))),
+            _mm256_set1_epi32(first));
+        const __m256i a = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + first)), lanes);
+        const __m256i b = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + first + 1)), lanes);
+        const __m256i w =
+            _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x)));
+        const __m256i light =
+            _mm256_srli_epi32(_mm256_add_epi32(_mm256_slli_epi32(a, 8),
+                                               _mm256_mullo_epi32(_mm256_sub_epi32(b, a), w)),
+                              16);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), greyOf(light));
+    }
+    blendGreyColumns(sum, left, weights, grey, x, to, row);
+}
+
+bool hasWideVectors() {
+    static const bool has = __builtin_cpu_supports("avx2") && greyOfIsExact();
+    return has;
+}
+#endif
+
 }  // namespace
 
 void CrtLook::prepare(const Frame& frame, int width, int height) {
@@ -154,9 +241,18 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
             ++span.blendEnd;
     }
     weights_.resize(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x)
+    leftColumn_.resize(static_cast<std::size_t>(width));
+    wideColumns_ = true;
+    for (int x = 0; x < width; ++x) {
         weights_[static_cast<std::size_t>(x)] =
             static_cast<std::int16_t>(columns_[static_cast<std::size_t>(x)].weight);
+        leftColumn_[static_cast<std::size_t>(x)] =
+            static_cast<std::int16_t>(columns_[static_cast<std::size_t>(x)].first);
+        if (x >= 7)
+            wideColumns_ = wideColumns_ && columns_[static_cast<std::size_t>(x)].first -
+                                                   columns_[static_cast<std::size_t>(x - 7)].first <
+                                               8;
+    }
 
     rows_.resize(static_cast<std::size_t>(height));
     const double raise = (256 - kGlowShare) / kBeamMean;
@@ -371,9 +467,26 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
     // less than the 1 that shows after the blend along the line.
     static_assert(3 * kGlowShare < 256);
     markLight(blurred_, glowBits_, 3);
-    across_.resize(stride);
+    // Beyond the row, room for eight columns' loads at once.
+    across_.resize(stride + 8);
     lit_.resize(words);
     const int last = frame.width - 1;
+#ifdef STARFIELD_CRT_WIDE
+    const bool wide = wideColumns_ && hasWideVectors();
+#else
+    constexpr bool wide = false;
+#endif
+    const auto wideGrey = [&](std::uint32_t* sum, int from, int to, std::uint32_t* row) {
+        // The column after the right edge blends as the edge itself.
+        if (to == frame.width) sum[frame.width] = sum[last];
+#ifdef STARFIELD_CRT_WIDE
+        blendGreyColumnsWide(sum, leftColumn_.data(), weights_.data(), greyPixel_.data(),
+                             spanStart_[static_cast<std::size_t>(from)],
+                             spanStart_[static_cast<std::size_t>(to)], row);
+#else
+        (void)from, (void)row;
+#endif
+    };
     const auto next = [&](int from, bool lit) {
         for (std::size_t k = static_cast<std::size_t>(from) / 64; k < words; ++k) {
             std::uint64_t word = lit ? lit_[k] : ~lit_[k];
@@ -431,6 +544,8 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
                 blendGrey<Mask::shown, Order::rgba>(sum, e, u, row);
             else if (grey && mask_)
                 blendGrey<Mask::shown, Order::argb>(sum, e, u, row);
+            else if (grey && wide)
+                wideGrey(sum, e, u, row);
             else if (grey)
                 blendGrey<Mask::none, Order::argb>(sum, e, u, row);
             else if (mask_ && order == Order::rgba)

@@ -79,7 +79,9 @@ class CrtLook {
     int lines_ = 0;        // scan lines the monitor draws
     int rowsPerLine_ = 1;  // frame rows a line repeats (2: double scan)
     std::vector<Tap> columns_;
-    std::vector<std::int16_t> weights_;  // the columns' taps' weights, packed
+    std::vector<std::int16_t> weights_;     // the columns' taps' weights, packed
+    std::vector<std::int16_t> leftColumn_;  // and their first taps
+    bool wideColumns_ = false;  // eight columns never reach more than eight frame columns
     std::vector<int> spanStart_;
     // Per frame column, the output columns tapping it first: [first, end),
     // of which [blendFirst, blendEnd) have a weight between 0 and 256.

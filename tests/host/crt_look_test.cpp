@@ -167,14 +167,17 @@ TEST(CrtLook, ColourGoldenAtTwoSizes) {
 // A grey frame (the stars, the prompt) is drawn in one channel for all
 // three; one coloured pixel in a corner sends the same frame through all
 // three channels, and everywhere its light and glow do not reach, the two
-// agree, over many frames of the animation, with and without the mask.
+// agree, over many frames of the animation, with and without the mask,
+// and where the picture is narrower than the frame (so that its columns
+// are drawn one at a time on every processor).
 TEST(CrtLook, GreyFrameComesOutAsInColour) {
     const std::vector<host::Frame> frames = animationFrames(100);
     ASSERT_EQ(frames.size(), 20u);
     host::CrtLook grey, colour;
-    for (const auto& [width, height] : {std::pair{1440, 1080}, std::pair{2880, 2160}}) {
+    for (const auto& [width, height] :
+         {std::pair{1440, 1080}, std::pair{2880, 2160}, std::pair{300, 800}}) {
         for (const auto order : {host::CrtLook::Order::argb, host::CrtLook::Order::rgba}) {
-            if (width == 1440 && order == host::CrtLook::Order::rgba) continue;  // grey either way
+            if (width != 2880 && order == host::CrtLook::Order::rgba) continue;  // grey either way
             int differing = 0;
             std::vector<std::uint32_t> a(static_cast<std::size_t>(width * height)), b(a.size());
             for (const host::Frame& frame : frames) {
