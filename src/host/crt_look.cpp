@@ -159,9 +159,9 @@ __attribute__((target("avx2"))) bool greyOfIsExact() {
 }
 
 // The same eight columns at a time where the processor has the wider
-// vector unit. The frame columns eight output columns read lie within
-// eight of the first (the picture is never narrower than the frame), so
-// their sums come from one load and a permute. The lights come from the
+// vector unit. Where the picture is at least about as wide as the frame,
+// the frame columns eight output columns read lie within eight of the
+// first, so their sums come from one load and a permute. The lights come from the
 // same whole-number steps as one at a time, so they are the same.
 __attribute__((target("avx2"))) void blendGreyColumnsWide(const std::uint32_t* sum,
                                                           const std::int16_t* left,
@@ -415,8 +415,9 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
     const std::size_t count = frame.pixels.size();
     const bool grey = std::all_of(frame.pixels.begin(), frame.pixels.end(),
                                   [](std::uint32_t p) { return ((p >> 8 ^ p) & 0xFFFF) == 0; });
-    channels_ = grey ? 1 : 3;
-    const auto channels = static_cast<std::size_t>(channels_);
+    // A grey frame in one channel for all three: every step is then the
+    // same for each.
+    const auto channels = std::size_t{grey ? 1u : 3u};
     sourceLight_.resize(count * channels);
     if (grey) {
         for (std::size_t i = 0; i < count; ++i) sourceLight_[i] = linear[frame.pixels[i] & 0xFF];
@@ -433,8 +434,8 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
         blurred_[i] = static_cast<std::uint16_t>(std::max(0, sourceLight_[i] - kGlowFloor));
     // The glow of the bright dots reaches about two pixels of mode 13 every
     // way, whatever the mode.
-    blur(blurred_, scratch_, frame.width, frame.height, channels_, std::max(1, frame.width / 320),
-         std::max(1, frame.height / 200));
+    blur(blurred_, scratch_, frame.width, frame.height, static_cast<int>(channels),
+         std::max(1, frame.width / 320), std::max(1, frame.height / 200));
 
     const std::size_t stride = static_cast<std::size_t>(frame.width) * channels;
     const std::size_t words = (static_cast<std::size_t>(frame.width) + 63) / 64;

@@ -17,7 +17,9 @@ enum class Look {
 
 // The monitor's picture of a frame at any size of 4:3 box. Every step is
 // whole-number arithmetic on tables made with correctly rounded operations
-// alone, so the window and the page (WebAssembly) get the same pixels.
+// alone, so the window and the page (WebAssembly) get the same pixels. (A
+// processor's vector unit computes the last table instead only once it has
+// been checked to give every entry of it.)
 //
 // What is modelled, and why:
 // - The lines the monitor draws: mode 13's 200 rows are sent twice each
@@ -101,10 +103,6 @@ class CrtLook {
     bool mask_ = false;
     std::vector<std::uint8_t> encode_;      // linear light to signal, clipped at full light
     std::vector<std::uint32_t> greyPixel_;  // the same, as the grey pixel drawn
-
-    // Channels a frame pixel is carried in: 1 where the frame is all grey
-    // (as stars and the prompt are), every step then the same for the three.
-    int channels_ = 3;
 
     // The frame in linear light, and the glow: what is bright, blurred.
     std::vector<std::uint16_t> sourceLight_, blurred_, scratch_;
