@@ -5,6 +5,11 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define STARFIELD_CRT_WIDE 1
+#endif
+
 namespace host {
 namespace {
 
@@ -61,11 +66,11 @@ int sharpened(double fraction) {
     return static_cast<int>(std::lround(f * 256.0));
 }
 
-// Blurs `rows` x `columns` of three channels in place with the binomial
-// 1 4 6 4 1, `across` times along the rows and `down` times down the
-// columns, the edges held.
+// Blurs `rows` x `columns` of `channels` channels in place with the
+// binomial 1 4 6 4 1, `across` times along the rows and `down` times down
+// the columns, the edges held.
 void blur(std::vector<std::uint16_t>& light, std::vector<std::uint16_t>& scratch, int columns,
-          int rows, int across, int down) {
+          int rows, int channels, int across, int down) {
     scratch.resize(light.size());
     const auto at = [](int i, int n) { return std::clamp(i, 0, n - 1); };
     const auto tap5 = [](int a, int b, int m, int d, int e) {
@@ -73,38 +78,122 @@ void blur(std::vector<std::uint16_t>& light, std::vector<std::uint16_t>& scratch
     };
     for (int pass = 0; pass < across; ++pass) {
         for (int y = 0; y < rows; ++y) {
-            const std::uint16_t* in = &light[static_cast<std::size_t>(y) * columns * 3];
-            std::uint16_t* o = &scratch[static_cast<std::size_t>(y) * columns * 3];
+            const std::uint16_t* in = &light[static_cast<std::size_t>(y) * columns * channels];
+            std::uint16_t* o = &scratch[static_cast<std::size_t>(y) * columns * channels];
             // The edges held; between them one run of channels, which vectorises.
             const auto edge = [&](int x) {
-                for (int c = 0; c < 3; ++c)
-                    o[x * 3 + c] =
-                        tap5(in[at(x - 2, columns) * 3 + c], in[at(x - 1, columns) * 3 + c],
-                             in[x * 3 + c], in[at(x + 1, columns) * 3 + c],
-                             in[at(x + 2, columns) * 3 + c]);
+                for (int c = 0; c < channels; ++c)
+                    o[x * channels + c] =
+                        tap5(in[at(x - 2, columns) * channels + c],
+                             in[at(x - 1, columns) * channels + c], in[x * channels + c],
+                             in[at(x + 1, columns) * channels + c],
+                             in[at(x + 2, columns) * channels + c]);
             };
             for (int x = 0; x < std::min(2, columns); ++x) edge(x);
-            for (int i = 6; i < (columns - 2) * 3; ++i)
-                o[i] = tap5(in[i - 6], in[i - 3], in[i], in[i + 3], in[i + 6]);
+            const int one = channels, two = 2 * channels;
+            for (int i = two; i < (columns - 2) * channels; ++i)
+                o[i] = tap5(in[i - two], in[i - one], in[i], in[i + one], in[i + two]);
             for (int x = std::max(2, columns - 2); x < columns; ++x) edge(x);
         }
         light.swap(scratch);
     }
     const auto row = [&](std::vector<std::uint16_t>& v, int y) {
-        return &v[static_cast<std::size_t>(at(y, rows)) * columns * 3];
+        return &v[static_cast<std::size_t>(at(y, rows)) * columns * channels];
     };
     for (int pass = 0; pass < down; ++pass) {
         for (int y = 0; y < rows; ++y) {
             const std::uint16_t *a = row(light, y - 2), *b = row(light, y - 1), *m = row(light, y),
                                 *d = row(light, y + 1), *e = row(light, y + 2);
             std::uint16_t* o = row(scratch, y);
-            for (int i = 0; i < columns * 3; ++i)
+            for (int i = 0; i < columns * channels; ++i)
                 o[i] = static_cast<std::uint16_t>(
                     (a[i] + 4 * b[i] + 6 * m[i] + 4 * d[i] + e[i] + 8) >> 4);
         }
         light.swap(scratch);
     }
 }
+
+// A grey row's pixels in output columns [from, to), without the mask: each
+// column the blend of frame columns left[x] and left[x] + 1 of `sum` by
+// its weight (of 0 or 256, a frame column's own light), `grey` the pixel of
+// each light. `sum` holds the column after the last too.
+[[maybe_unused]] void blendGreyColumns(const std::uint32_t* sum, const std::int16_t* left,
+                                       const std::int16_t* weights, const std::uint32_t* grey,
+                                       int from, int to, std::uint32_t* row) {
+    for (int x = from; x < to; ++x) {
+        const std::uint32_t a = sum[left[x]], b = sum[left[x] + 1];
+        row[x] = grey[static_cast<unsigned>(static_cast<int>(a) * 256 +
+                                            static_cast<int>(b - a) * weights[x]) >>
+                      16];
+    }
+}
+
+#ifdef STARFIELD_CRT_WIDE
+// The grey pixel of eight lights, the signal computed rather than looked
+// up: in single precision, which rounds to the table's every entry (checked
+// once, all of them, before it is used).
+__attribute__((target("avx2"))) inline __m256i greyOf(__m256i light) {
+    const __m256 scale = _mm256_set1_ps(static_cast<float>(255.0 / std::sqrt(double{kLinearTop})));
+    const __m256 signal = _mm256_mul_ps(
+        _mm256_sqrt_ps(_mm256_min_ps(_mm256_cvtepi32_ps(light), _mm256_set1_ps(kLinearTop))),
+        scale);
+    return _mm256_or_si256(
+        _mm256_mullo_epi32(_mm256_cvtps_epi32(signal), _mm256_set1_epi32(0x010101)),
+        _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+__attribute__((target("avx2"))) bool greyOfIsExact() {
+    const auto& encode = fromLinear();
+    for (int v = 0; v <= kLinearTop + 8; v += 8) {
+        alignas(32) std::uint32_t pixels[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(pixels),
+                           greyOf(_mm256_add_epi32(_mm256_set1_epi32(v),
+                                                   _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))));
+        for (int i = 0; i < 8; ++i)
+            if (pixels[i] !=
+                (0xFF000000u |
+                 encode[static_cast<std::size_t>(std::min(v + i, kLinearTop))] * 0x010101u))
+                return false;
+    }
+    return true;
+}
+
+// The same eight columns at a time where the processor has the wider
+// vector unit. Where the picture is at least about as wide as the frame,
+// the frame columns eight output columns read lie within eight of the
+// first, so their sums come from one load and a permute. The lights come from the
+// same whole-number steps as one at a time, so they are the same.
+__attribute__((target("avx2"))) void blendGreyColumnsWide(const std::uint32_t* sum,
+                                                          const std::int16_t* left,
+                                                          const std::int16_t* weights,
+                                                          const std::uint32_t* grey, int from,
+                                                          int to, std::uint32_t* row) {
+    int x = from;
+    for (; x + 8 <= to; x += 8) {
+        const int first = left[x];
+        const __m256i lanes = _mm256_sub_epi32(
+            _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(left + x))),
+            _mm256_set1_epi32(first));
+        const __m256i a = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + first)), lanes);
+        const __m256i b = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + first + 1)), lanes);
+        const __m256i w =
+            _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x)));
+        const __m256i light =
+            _mm256_srli_epi32(_mm256_add_epi32(_mm256_slli_epi32(a, 8),
+                                               _mm256_mullo_epi32(_mm256_sub_epi32(b, a), w)),
+                              16);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), greyOf(light));
+    }
+    blendGreyColumns(sum, left, weights, grey, x, to, row);
+}
+
+bool hasWideVectors() {
+    static const bool has = __builtin_cpu_supports("avx2") && greyOfIsExact();
+    return has;
+}
+#endif
 
 }  // namespace
 
@@ -152,9 +241,18 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
             ++span.blendEnd;
     }
     weights_.resize(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x)
+    leftColumn_.resize(static_cast<std::size_t>(width));
+    wideColumns_ = true;
+    for (int x = 0; x < width; ++x) {
         weights_[static_cast<std::size_t>(x)] =
             static_cast<std::int16_t>(columns_[static_cast<std::size_t>(x)].weight);
+        leftColumn_[static_cast<std::size_t>(x)] =
+            static_cast<std::int16_t>(columns_[static_cast<std::size_t>(x)].first);
+        if (x >= 7)
+            wideColumns_ = wideColumns_ && columns_[static_cast<std::size_t>(x)].first -
+                                                   columns_[static_cast<std::size_t>(x - 7)].first <
+                                               8;
+    }
 
     rows_.resize(static_cast<std::size_t>(height));
     const double raise = (256 - kGlowShare) / kBeamMean;
@@ -185,8 +283,11 @@ void CrtLook::prepare(const Frame& frame, int width, int height) {
         brightest = std::max(brightest, r.firstWeight + r.secondWeight + kGlowShare);
     const auto& encode = fromLinear();
     encode_.resize(static_cast<std::size_t>(kLinearTop * brightest / 256 * 384 / 256 + 2));
-    for (std::size_t v = 0; v < encode_.size(); ++v)
+    greyPixel_.resize(encode_.size());
+    for (std::size_t v = 0; v < encode_.size(); ++v) {
         encode_[v] = encode[std::min(v, std::size_t{kLinearTop})];
+        greyPixel_[v] = 0xFF000000u | encode_[v] * 0x010101u;
+    }
 
     // Red, green and blue stripes, one output column each; their own colour
     // at full light and the others at half, raised so the mean stays.
@@ -268,6 +369,42 @@ void CrtLook::blend(const std::uint32_t* sum, int from, int to, std::uint32_t* r
     }
 }
 
+// The same for a grey frame: one channel's sums, the three alike until
+// the mask (if any) parts them.
+template <CrtLook::Mask mask, CrtLook::Order order>
+void CrtLook::blendGrey(const std::uint32_t* sum, int from, int to, std::uint32_t* row) const {
+    const int last = frameWidth_ - 1;
+    const std::int16_t* weights = weights_.data();
+    for (int u = from; u < to; ++u) {
+        const std::uint32_t a = sum[u], b = sum[std::min(u + 1, last)];
+        const int base = static_cast<int>(a) * 256, rise = static_cast<int>(b - a);
+        const Span& span = spans_[static_cast<std::size_t>(u)];
+        if constexpr (mask == Mask::none) {
+            // Weights 0 and 256 give the frame columns' own light.
+            const std::uint32_t* grey = greyPixel_.data();
+            const std::uint32_t left = grey[a >> 8], right = grey[b >> 8];
+            int x = span.first;
+            for (; x < span.blendFirst; ++x) row[x] = left;
+            for (; x < span.blendEnd; ++x)
+                row[x] = grey[static_cast<unsigned>(base + rise * weights[x]) >> 16];
+            for (; x < span.end; ++x) row[x] = right;
+        } else {
+            const std::uint8_t* encode = encode_.data();
+            for (int x = span.first; x < span.end; ++x) {
+                const unsigned v = static_cast<unsigned>(base + rise * weights[x]) >> 16;
+                const std::uint16_t* gain = &maskGain_[static_cast<std::size_t>(x) * 3];
+                const std::uint32_t red = encode[v * gain[0] >> 8],
+                                    green = encode[v * gain[1] >> 8],
+                                    blue = encode[v * gain[2] >> 8];
+                if constexpr (order == Order::argb)
+                    row[x] = 0xFF000000u | red << 16 | green << 8 | blue;
+                else
+                    row[x] = 0xFF000000u | blue << 16 | green << 8 | red;
+            }
+        }
+    }
+}
+
 void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out, int pitch,
                    Order order) {
     if (width <= 0 || height <= 0 || frame.width <= 0 || frame.height <= 0) return;
@@ -276,34 +413,54 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
 
     // The frame in linear light, and what of it is bright enough to glow.
     const std::size_t count = frame.pixels.size();
-    sourceLight_.resize(count * 3);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t p = frame.pixels[i];
-        sourceLight_[i * 3] = linear[p >> 16 & 0xFF];
-        sourceLight_[i * 3 + 1] = linear[p >> 8 & 0xFF];
-        sourceLight_[i * 3 + 2] = linear[p & 0xFF];
+    const bool grey = std::all_of(frame.pixels.begin(), frame.pixels.end(),
+                                  [](std::uint32_t p) { return ((p >> 8 ^ p) & 0xFFFF) == 0; });
+    // A grey frame in one channel for all three: every step is then the
+    // same for each.
+    const auto channels = std::size_t{grey ? 1u : 3u};
+    sourceLight_.resize(count * channels);
+    if (grey) {
+        for (std::size_t i = 0; i < count; ++i) sourceLight_[i] = linear[frame.pixels[i] & 0xFF];
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t p = frame.pixels[i];
+            sourceLight_[i * 3] = linear[p >> 16 & 0xFF];
+            sourceLight_[i * 3 + 1] = linear[p >> 8 & 0xFF];
+            sourceLight_[i * 3 + 2] = linear[p & 0xFF];
+        }
     }
     blurred_.resize(sourceLight_.size());
     for (std::size_t i = 0; i < sourceLight_.size(); ++i)
         blurred_[i] = static_cast<std::uint16_t>(std::max(0, sourceLight_[i] - kGlowFloor));
     // The glow of the bright dots reaches about two pixels of mode 13 every
     // way, whatever the mode.
-    blur(blurred_, scratch_, frame.width, frame.height, std::max(1, frame.width / 320),
-         std::max(1, frame.height / 200));
+    blur(blurred_, scratch_, frame.width, frame.height, static_cast<int>(channels),
+         std::max(1, frame.width / 320), std::max(1, frame.height / 200));
 
-    const std::size_t stride = static_cast<std::size_t>(frame.width) * 3;
+    const std::size_t stride = static_cast<std::size_t>(frame.width) * channels;
     const std::size_t words = (static_cast<std::size_t>(frame.width) + 63) / 64;
     // Per frame row, a bit a frame column where there is light, and where
     // there is glow: an output row has light only where the rows it reads do.
     const auto markLight = [&](const std::vector<std::uint16_t>& light,
                                std::vector<std::uint64_t>& bits, unsigned above) {
-        bits.assign(words * static_cast<std::size_t>(frame.height), 0);
+        bits.resize(words * static_cast<std::size_t>(frame.height));
+        const auto columns = static_cast<std::size_t>(frame.width);
         for (std::size_t v = 0; v < static_cast<std::size_t>(frame.height); ++v) {
             const std::uint16_t* in = &light[v * stride];
-            for (std::size_t u = 0; u < static_cast<std::size_t>(frame.width); ++u)
-                bits[v * words + u / 64] |=
-                    std::uint64_t{std::max({in[u * 3], in[u * 3 + 1], in[u * 3 + 2]}) > above}
-                    << (u % 64);
+            // A word at a time, kept in a register while it is made.
+            for (std::size_t k = 0; k < words; ++k) {
+                const std::size_t from = k * 64, to = std::min(columns, from + 64);
+                std::uint64_t word = 0;
+                if (grey)
+                    for (std::size_t u = from; u < to; ++u)
+                        word |= std::uint64_t{in[u] > above} << (u - from);
+                else
+                    for (std::size_t u = from; u < to; ++u)
+                        word |= std::uint64_t{std::max({in[u * 3], in[u * 3 + 1], in[u * 3 + 2]}) >
+                                              above}
+                                << (u - from);
+                bits[v * words + k] = word;
+            }
         }
     };
     markLight(sourceLight_, lineBits_, 0);
@@ -311,9 +468,26 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
     // less than the 1 that shows after the blend along the line.
     static_assert(3 * kGlowShare < 256);
     markLight(blurred_, glowBits_, 3);
-    across_.resize(stride);
+    // Beyond the row, room for eight columns' loads at once.
+    across_.resize(stride + 8);
     lit_.resize(words);
     const int last = frame.width - 1;
+#ifdef STARFIELD_CRT_WIDE
+    const bool wide = wideColumns_ && hasWideVectors();
+#else
+    constexpr bool wide = false;
+#endif
+    const auto wideGrey = [&](std::uint32_t* sum, int from, int to, std::uint32_t* row) {
+        // The column after the right edge blends as the edge itself.
+        if (to == frame.width) sum[frame.width] = sum[last];
+#ifdef STARFIELD_CRT_WIDE
+        blendGreyColumnsWide(sum, leftColumn_.data(), weights_.data(), greyPixel_.data(),
+                             spanStart_[static_cast<std::size_t>(from)],
+                             spanStart_[static_cast<std::size_t>(to)], row);
+#else
+        (void)from, (void)row;
+#endif
+    };
     const auto next = [&](int from, bool lit) {
         for (std::size_t k = static_cast<std::size_t>(from) / 64; k < words; ++k) {
             std::uint64_t word = lit ? lit_[k] : ~lit_[k];
@@ -359,15 +533,23 @@ void CrtLook::draw(const Frame& frame, int width, int height, std::uint32_t* out
             // Across the lines first, at the frame's width, where there are
             // a fraction of the output's columns; the light in 1/256ths. The
             // run's last column blends with the one after it.
-            const auto to = static_cast<std::size_t>(std::min(u, last) + 1) * 3;
-            for (std::size_t i = static_cast<std::size_t>(e) * 3; i < to; ++i)
+            const auto to = static_cast<std::size_t>(std::min(u, last) + 1) * channels;
+            for (std::size_t i = static_cast<std::size_t>(e) * channels; i < to; ++i)
                 sum[i] =
                     static_cast<std::uint32_t>(first[i] * firstWeight + second[i] * secondWeight +
                                                ((glowA[i] * glowKeep + glowB[i] * glowTake) >> 8));
             // Then along the line: the spot's blend of two neighbours, the
             // mask, and back from linear light.
             // (Black is the same in either order.)
-            if (mask_ && order == Order::rgba)
+            if (grey && mask_ && order == Order::rgba)
+                blendGrey<Mask::shown, Order::rgba>(sum, e, u, row);
+            else if (grey && mask_)
+                blendGrey<Mask::shown, Order::argb>(sum, e, u, row);
+            else if (grey && wide)
+                wideGrey(sum, e, u, row);
+            else if (grey)
+                blendGrey<Mask::none, Order::argb>(sum, e, u, row);
+            else if (mask_ && order == Order::rgba)
                 blend<Mask::shown, Order::rgba>(sum, e, u, row);
             else if (mask_)
                 blend<Mask::shown, Order::argb>(sum, e, u, row);

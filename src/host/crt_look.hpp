@@ -17,7 +17,9 @@ enum class Look {
 
 // The monitor's picture of a frame at any size of 4:3 box. Every step is
 // whole-number arithmetic on tables made with correctly rounded operations
-// alone, so the window and the page (WebAssembly) get the same pixels.
+// alone, so the window and the page (WebAssembly) get the same pixels. (A
+// processor's vector unit computes the last table instead only once it has
+// been checked to give every entry of it.)
 //
 // What is modelled, and why:
 // - The lines the monitor draws: mode 13's 200 rows are sent twice each
@@ -67,6 +69,8 @@ class CrtLook {
     enum class Mask { none, shown };
     template <Mask mask, Order order>
     void blend(const std::uint32_t* sum, int from, int to, std::uint32_t* row) const;
+    template <Mask mask, Order order>
+    void blendGrey(const std::uint32_t* sum, int from, int to, std::uint32_t* row) const;
 
     struct Tap {
         int first, second;  // source indices
@@ -77,7 +81,9 @@ class CrtLook {
     int lines_ = 0;        // scan lines the monitor draws
     int rowsPerLine_ = 1;  // frame rows a line repeats (2: double scan)
     std::vector<Tap> columns_;
-    std::vector<std::int16_t> weights_;  // the columns' taps' weights, packed
+    std::vector<std::int16_t> weights_;     // the columns' taps' weights, packed
+    std::vector<std::int16_t> leftColumn_;  // and their first taps
+    bool wideColumns_ = false;  // eight columns never reach more than eight frame columns
     std::vector<int> spanStart_;
     // Per frame column, the output columns tapping it first: [first, end),
     // of which [blendFirst, blendEnd) have a weight between 0 and 256.
@@ -95,7 +101,8 @@ class CrtLook {
     std::vector<RowWeights> rows_;
     std::vector<std::uint16_t> maskGain_;  // per column and channel, 1/256ths
     bool mask_ = false;
-    std::vector<std::uint8_t> encode_;  // linear light to signal, clipped at full light
+    std::vector<std::uint8_t> encode_;      // linear light to signal, clipped at full light
+    std::vector<std::uint32_t> greyPixel_;  // the same, as the grey pixel drawn
 
     // The frame in linear light, and the glow: what is bright, blurred.
     std::vector<std::uint16_t> sourceLight_, blurred_, scratch_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/starfield.hpp"
@@ -31,6 +32,23 @@ pc::Vga frameFifty() {
     rt.run(app::runStarfield);
     pc.detach();
     return *seen;
+}
+
+// Frames 5, 10, ... `last` of 1760 stars, composed.
+std::vector<host::Frame> animationFrames(long last) {
+    testing_support::HeadlessLoop headless(last);
+    std::vector<host::Frame> frames;
+    long count = 0;
+    headless.screen.onPresent = [&](const pc::Pc& pc) {
+        if (++count % 5 == 0) host::composeFrame(pc.vga, {}, frames.emplace_back());
+    };
+    pc::Pc pc;
+    testing_support::typeKeys(pc, "1760\r");
+    pc.attach(headless.loop);
+    runtime::Runtime rt(pc);
+    rt.run(app::runStarfield);
+    pc.detach();
+    return frames;
 }
 
 struct Drawn {
@@ -112,6 +130,74 @@ TEST(CrtLook, GoldenAtTwoSizes) {
         look.draw(frame, d->width, d->height, rgba.data(), d->width, host::CrtLook::Order::rgba);
         for (std::uint32_t& p : rgba) p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
         EXPECT_EQ(rgba, d->pixels) << d->width << "x" << d->height;
+    }
+}
+
+// Colour all over the picture, drawn in all three channels, at the sizes
+// without and with the mask: the same pixels every time, which the digests
+// pin.
+TEST(CrtLook, ColourGoldenAtTwoSizes) {
+    host::Frame frame;
+    frame.width = 320;
+    frame.height = 200;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            frame.pixels.push_back(0xFF000000u | static_cast<std::uint32_t>(x * 255 / 319) << 16 |
+                                   static_cast<std::uint32_t>(y * 255 / 199) << 8 |
+                                   static_cast<std::uint32_t>((x ^ y) & 0xFF));
+    host::CrtLook look;
+    const struct {
+        int width, height;
+        host::CrtLook::Order order;
+        std::uint64_t digest;
+    } cases[] = {
+        {1440, 1080, host::CrtLook::Order::argb, 2583668897890528633u},
+        {1440, 1080, host::CrtLook::Order::rgba, 1637583905843588937u},
+        {2880, 2160, host::CrtLook::Order::argb, 13712480321377895036u},
+        {2880, 2160, host::CrtLook::Order::rgba, 918224692462072900u},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(c.width * c.height));
+        look.draw(frame, c.width, c.height, out.data(), c.width, c.order);
+        EXPECT_EQ(digest(out), c.digest)
+            << c.width << "x" << c.height << (c.order == host::CrtLook::Order::rgba ? " rgba" : "");
+    }
+}
+
+// A grey frame (the stars, the prompt) is drawn in one channel for all
+// three; one coloured pixel in a corner sends the same frame through all
+// three channels, and everywhere its light and glow do not reach, the two
+// agree, over many frames of the animation, with and without the mask,
+// and where the picture is narrower than the frame (so that its columns
+// are drawn one at a time on every processor).
+TEST(CrtLook, GreyFrameComesOutAsInColour) {
+    const std::vector<host::Frame> frames = animationFrames(100);
+    ASSERT_EQ(frames.size(), 20u);
+    host::CrtLook grey, colour;
+    for (const auto& [width, height] :
+         {std::pair{1440, 1080}, std::pair{2880, 2160}, std::pair{300, 800}}) {
+        for (const auto order : {host::CrtLook::Order::argb, host::CrtLook::Order::rgba}) {
+            if (width != 2880 && order == host::CrtLook::Order::rgba) continue;  // grey either way
+            int differing = 0;
+            std::vector<std::uint32_t> a(static_cast<std::size_t>(width * height)), b(a.size());
+            for (const host::Frame& frame : frames) {
+                host::Frame tinted = frame;
+                // Dim: below the light that glows, so it reaches two frame
+                // pixels at most.
+                tinted.pixels[0] = 0xFF003000u;
+                grey.draw(frame, width, height, a.data(), width, order);
+                colour.draw(tinted, width, height, b.data(), width, order);
+                const int cornerX = 4 * width / 320, cornerY = 4 * height / 200;
+                for (int y = 0; y < height; ++y)
+                    for (int x = y < cornerY ? cornerX : 0; x < width; ++x) {
+                        const auto i = static_cast<std::size_t>(y * width + x);
+                        differing += a[i] != b[i];
+                    }
+                // The tint does show, in the corner.
+                EXPECT_NE(a[0], b[0]);
+            }
+            EXPECT_EQ(differing, 0) << width << "x" << height;
+        }
     }
 }
 
