@@ -19,6 +19,10 @@ class BellQueue {
     static constexpr unsigned kMostWaiting = 4;
     static constexpr auto kBellLength = std::chrono::microseconds(484375);  // 31/64 s
 
+    // Whether the display has rung since the last take: a screen whose clock
+    // is costly to read (the page's) reads it only then.
+    bool rang(const pc::Vga& vga) const { return vga.bells != seen_; }
+
     // The bells the display has rung since the last call that are to be
     // sounded now.
     unsigned take(const pc::Vga& vga, Clock::Time now) {

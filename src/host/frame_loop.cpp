@@ -54,7 +54,11 @@ void FrameLoop::frameDone(pc::Pc& pc) {
     } else {
         refreshes_ = 0;
         screen_.present(pc, pacer_.pacing());
-        screen_.waitForFrame(pc, FrameDue{pacer_.nextDeadline(clock_.now()), pacer_.pacing()});
+        // An unpaced frame has no deadline, so the clock is not read: on the
+        // page that is a call out of the program every frame.
+        const std::optional<Clock::Time> deadline =
+            pacer_.pacing() == Pacing::unpaced ? std::nullopt : pacer_.nextDeadline(clock_.now());
+        screen_.waitForFrame(pc, FrameDue{deadline, pacer_.pacing()});
     }
     pump(pc);
     // Any key with a character ends the animation; Space is the one a

@@ -509,30 +509,35 @@ try {
 
 
   // ---- the program's work per frame, unpaced, against the native program's
-  // The page's: the median of ten blocks of 100 frames after the first 50
-  // (the browser's clock is too coarse for single frames). The native
-  // program's: the difference of a 1050-frame and a 50-frame run, the
-  // median of five pairs, the arithmetics in turn.
+  // The page's: blocks of 100 frames after the first 50 (the browser's clock
+  // is too coarse for single frames), two from each of seven runs of 250
+  // frames. The native program's: the difference of a 1050-frame and a
+  // 50-frame run, the arithmetics in turn. The two take turns, a page run
+  // then a native pair, each while the other is still (the page's run has
+  // ended), on the processors this test was given: a load that comes and goes
+  // falls on both alike, and the medians are of its quiet turns.
   const measured = await browser.newPage();
-  await measured.goto(`${base}?fps=max`);
-  await measured.waitFor(`starfield.text.startsWith('Number of stars')`, 'the prompt');
-  await measured.click(600, 300);
-  await measured.type('1760\r');
-  await measured.waitFor(`starfield.frames >= 1050`, '1050 unpaced frames');
-  const programAt = await measured.evaluate('starfield.timing.programAt');
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
   const blocks = [];
-  for (let b = 0; b < 10; ++b) blocks.push((programAt[150 + 100 * b] - programAt[50 + 100 * b]) / 100);
-  const pageMs = median(blocks);
   const nativeMs = { coprocessor: [], software: [] };
-  for (let r = 0; r < 5; ++r) {
+  for (let r = 0; r < 7; ++r) {
+    await measured.goto(`${base}?fps=max&frames=250`);
+    await measured.waitFor(`starfield.text.startsWith('Number of stars')`, 'the prompt');
+    await measured.click(600, 300);
+    await measured.type('1760\r');
+    await measured.waitFor(`starfield.state === 'ended'`, 'the end of 250 unpaced frames');
+    const programAt = await measured.evaluate('starfield.timing.programAt');
+    for (const from of [50, 150]) blocks.push((programAt[from + 100] - programAt[from]) / 100);
     for (const [name, env] of [['coprocessor', {}], ['software', { NO87: '' }]])
       // Seconds for 1000 frames: milliseconds a frame.
       nativeMs[name].push(nativeSeconds(1050, env) - nativeSeconds(50, env));
   }
+  const pageMs = median(blocks);
   const coprocessorMs = median(nativeMs.coprocessor), softwareMs = median(nativeMs.software);
-  console.log(`program work per frame at 1760 stars: page ${pageMs.toFixed(3)} ms; native ` +
-              `${coprocessorMs.toFixed(3)} ms (coprocessor), ${softwareMs.toFixed(3)} ms (NO87=); ` +
+  const spread = (values) => `${Math.min(...values).toFixed(3)}-${Math.max(...values).toFixed(3)}`;
+  console.log(`program work per frame at 1760 stars: page ${pageMs.toFixed(3)} ms (${spread(blocks)}); native ` +
+              `${coprocessorMs.toFixed(3)} ms (coprocessor, ${spread(nativeMs.coprocessor)}), ` +
+              `${softwareMs.toFixed(3)} ms (NO87=, ${spread(nativeMs.software)}); ` +
               `page / native ${(pageMs / coprocessorMs).toFixed(2)}x, ${(pageMs / softwareMs).toFixed(2)}x`);
 
   for (const p of [page, second, keyboard, unpaced, phone, sharp, app, paced, crt, sharpLook, small, crtHere, measured])

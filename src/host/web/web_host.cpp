@@ -172,6 +172,9 @@ void WebScreen::pump(pc::Pc& pc) {
                                     (mods & kNumLock) != 0};
         if (const auto press = biosKeyForBrowser(browserKey)) pc.keyboard.press(*press);
     }
+    // (The clock is a call out of the program, through the run-time's
+    // exception trampolines: read only when there is a bell to queue.)
+    if (!bells_.rang(pc.vga)) return;
     for (unsigned n = bells_.take(pc.vga, std::chrono::steady_clock::now()); n > 0; --n)
         starfield_beep();
 }
