@@ -29,22 +29,19 @@ run: deps build
 # the web page. Each build's tests, which mostly wait on the clock, run
 # beside the next piece of work that keeps the processors busy: the release
 # build's beside the sanitizer build; the sanitizer build's beside the cross
-# check's builds and emulators and the web page's build and browsers. The
-# one release test that builds the program again (from a copy of the tree,
-# a minute and a half of both processors) runs beside the sanitizer build's
-# tests rather than beside the sanitizer build. No test runs a benchmark:
-# `make bench` builds them. A step that has said nothing for ten seconds
-# says that it is still at work.
-REBUILDING_TEST = ^install\.reproducible$$
+# check's builds and emulators and the web page's build and browsers. No
+# test runs a benchmark: the release build's tests start without them, and
+# they are compiled last, at the lowest priority, so that they only take
+# what the others leave of the processors. A step that has said nothing for
+# ten seconds says that it is still at work.
 test: deps-test build-tests
-	@$(PROGRESS) test-release ctest --preset release -j $(TEST_JOBS) -E '$(REBUILDING_TEST)' & tests=$$!; \
-	  trap 'kill $$tests 2>/dev/null' INT TERM HUP; \
+	@$(PROGRESS) test-release $(MAKE) run-test-release & tests=$$!; trap 'kill $$tests 2>/dev/null' INT TERM HUP; \
 	  $(PROGRESS) build-asan $(MAKE) build-asan; built=$$?; wait $$tests; tests=$$?; [ $$built -eq 0 ] && [ $$tests -eq 0 ]
 	@$(PROGRESS) test-cross $(MAKE) run-test-cross & cross=$$!; $(PROGRESS) test-web sh -c '$(MAKE) run-web && $(MAKE) run-test-web' & web=$$!; \
-	  $(PROGRESS) test-release ctest --preset release -R '$(REBUILDING_TEST)' & rebuild=$$!; \
-	  trap 'kill $$cross $$web $$rebuild 2>/dev/null' INT TERM HUP; \
+	  $(PROGRESS) build-bench nice -n 19 $(MAKE) build-all & bench=$$!; \
+	  trap 'kill $$cross $$web $$bench 2>/dev/null' INT TERM HUP; \
 	  $(PROGRESS) test-asan $(MAKE) run-test-asan; asan=$$?; wait $$cross; cross=$$?; wait $$web; web=$$?; \
-	  wait $$rebuild; rebuild=$$?; [ $$asan -eq 0 ] && [ $$cross -eq 0 ] && [ $$web -eq 0 ] && [ $$rebuild -eq 0 ]
+	  wait $$bench; bench=$$?; [ $$asan -eq 0 ] && [ $$cross -eq 0 ] && [ $$web -eq 0 ] && [ $$bench -eq 0 ]
 
 bench: deps-test build-all
 	./build/release/bench/starfield_bench --benchmark_counters_tabular=true
