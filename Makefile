@@ -17,7 +17,7 @@ DESTDIR ?=
 # keeps quiet about the folders it enters and leaves.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: run test bench deps deps-test build build-all build-asan test-release test-asan \
+.PHONY: run test bench deps deps-test build build-tests build-all build-asan test-release test-asan \
 	test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \
 	test-web fuzz clean run-test-release run-test-asan run-test-cross run-web run-test-web
 
@@ -29,15 +29,19 @@ run: deps build
 # the web page. Each build's tests, which mostly wait on the clock, run
 # beside the next piece of work that keeps the processors busy: the release
 # build's beside the sanitizer build; the sanitizer build's beside the cross
-# check's builds and emulators and the web page's build and browsers. A step
-# that has said nothing for ten seconds says that it is still at work.
-test: deps-test build-all
+# check's builds and emulators and the web page's build and browsers. No
+# test runs a benchmark: the release build's tests start without them, and
+# they are compiled last, at the lowest priority, so that they only take
+# what the others leave of the processors. A step that has said nothing for
+# ten seconds says that it is still at work.
+test: deps-test build-tests
 	@$(PROGRESS) test-release $(MAKE) run-test-release & tests=$$!; trap 'kill $$tests 2>/dev/null' INT TERM HUP; \
 	  $(PROGRESS) build-asan $(MAKE) build-asan; built=$$?; wait $$tests; tests=$$?; [ $$built -eq 0 ] && [ $$tests -eq 0 ]
 	@$(PROGRESS) test-cross $(MAKE) run-test-cross & cross=$$!; $(PROGRESS) test-web sh -c '$(MAKE) run-web && $(MAKE) run-test-web' & web=$$!; \
-	  trap 'kill $$cross $$web 2>/dev/null' INT TERM HUP; \
+	  $(PROGRESS) build-bench nice -n 19 $(MAKE) build-all & bench=$$!; \
+	  trap 'kill $$cross $$web $$bench 2>/dev/null' INT TERM HUP; \
 	  $(PROGRESS) test-asan $(MAKE) run-test-asan; asan=$$?; wait $$cross; cross=$$?; wait $$web; web=$$?; \
-	  [ $$asan -eq 0 ] && [ $$cross -eq 0 ] && [ $$web -eq 0 ]
+	  wait $$bench; bench=$$?; [ $$asan -eq 0 ] && [ $$cross -eq 0 ] && [ $$web -eq 0 ] && [ $$bench -eq 0 ]
 
 bench: deps-test build-all
 	./build/release/bench/starfield_bench --benchmark_counters_tabular=true
@@ -56,6 +60,11 @@ deps-test:
 build:
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target starfield starfield_install_files
+
+# The program and what the tests run (no benchmark).
+build-tests:
+	cmake --preset release -DSTARFIELD_TESTS=ON -DSTARFIELD_BENCH=OFF >/dev/null
+	cmake --build --preset release -j $(JOBS)
 
 # Everything, the tests and benchmarks included.
 build-all:
