@@ -28,11 +28,12 @@ function show(frames) {
   for (const f of frames) painter.frame(f);
 }
 
-// A frame paced by the refreshes is shown at the second refresh after the
+// A frame paced by the refreshes is shown at the third refresh after the
 // page's refresh it was made in: the refresh that reaches the page goes
 // through this worker, the page's program and back, on a loaded machine
-// more than one refresh's time, and a frame late for its refresh shows the
-// one before twice. Any other picture (the text screen as it is typed,
+// more than one refresh's time (on two cores busy with other work, now and
+// then more than two), and a frame late for its refresh shows the one
+// before twice. Any other picture (the text screen as it is typed,
 // frames made outside a refresh) is shown at the first refresh after it
 // was made, and with it all sent before it. This worker's refresh and the
 // page's for the same display refresh come in either order: a frame the
@@ -40,7 +41,7 @@ function show(frames) {
 // times on the clock they share; refreshes are far more than 2 ms apart.)
 // (Counted by the refreshes' times, so that a frame that came late is as
 // near its showing as one that came in time.)
-const kRefreshesAhead = 2;
+const kRefreshesAhead = 3;
 const kSameRefreshMs = 2;
 const refreshTimes = [];  // the last refreshes', newest last
 function refresh(at) {
