@@ -6,6 +6,7 @@
 
 #include "host/final_screen.hpp"
 #include "host/session.hpp"
+#include "host/stop_signals.hpp"
 #include "host/terminal/input_reader.hpp"
 #include "host/terminal/kitty_image.hpp"
 #include "host/terminal/link_pacer.hpp"
@@ -395,24 +396,30 @@ int TerminalHost::pollTimeout() const {
     return static_cast<int>(std::max<long>(left.count() + 1, 0));
 }
 
-void TerminalHost::waitForTerminal(Clock::duration timeout, bool forOutput) {
-    pollfd fds[2] = {{device_->fd(), static_cast<short>(POLLIN | (forOutput ? POLLOUT : 0)), 0},
-                     {signalWakeFd(), POLLIN, 0}};
+void TerminalHost::waitForTerminal(Clock::duration timeout, bool forOutput, HeldStop heldStop) {
+    pollfd fds[3] = {{device_->fd(), static_cast<short>(POLLIN | (forOutput ? POLLOUT : 0)), 0}};
+    nfds_t count = 1;
+    if (signalWakeFd() >= 0) fds[count++] = {signalWakeFd(), POLLIN, 0};
+    // The notes' wake is drained on every look at the terminal, and a stop
+    // signal that came just before such a look (after the launcher's last
+    // look for one) is drained with it; the stop signal's own wake stays
+    // readable until the process ends.
+    if (heldStop == HeldStop::wakes && stopSignalWakeFd() >= 0)
+        fds[count++] = {stopSignalWakeFd(), POLLIN, 0};
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
     const timespec limit{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     // A hang-up shows as a failed read on the next look.
-    ::ppoll(fds, signalWakeFd() >= 0 ? 2 : 1, timeout < Clock::duration::zero() ? nullptr : &limit,
-            nullptr);
+    ::ppoll(fds, count, timeout < Clock::duration::zero() ? nullptr : &limit, nullptr);
 }
 
-void TerminalHost::waitForTerminal(int timeoutMs, bool forOutput) {
+void TerminalHost::waitForTerminal(int timeoutMs, bool forOutput, HeldStop heldStop) {
     waitForTerminal(timeoutMs < 0 ? Clock::duration(-1) : std::chrono::milliseconds(timeoutMs),
-                    forOutput);
+                    forOutput, heldStop);
 }
 
 void TerminalHost::idle(pc::Pc& pc) {
     present(pc);
-    waitForTerminal(pollTimeout(), !output_.empty());
+    waitForTerminal(pollTimeout(), !output_.empty(), HeldStop::wakes);
 }
 
 bool TerminalHost::showNow(pc::Pc& pc, int milliseconds) {

@@ -85,10 +85,16 @@ class TerminalHost final : public host::Screen, public RunEnd {
     // is still busy with earlier output.
     void present(pc::Pc& pc);
     int pollTimeout() const;
+    // Whether a wait also ends once a stop signal is held for the launcher.
+    // A wait without limit must: the launcher only learns of the signal
+    // when the wait returns. The last answers' wait must not, or it would
+    // spin for as long as they take.
+    enum class HeldStop { wakes, waitsPast };
     // Until the terminal has something to say or can take more (or a
     // signal has left a note); a negative time waits without limit.
-    void waitForTerminal(std::chrono::steady_clock::duration timeout, bool forOutput);
-    void waitForTerminal(int timeoutMs, bool forOutput);
+    void waitForTerminal(std::chrono::steady_clock::duration timeout, bool forOutput,
+                         HeldStop heldStop = HeldStop::waitsPast);
+    void waitForTerminal(int timeoutMs, bool forOutput, HeldStop heldStop = HeldStop::waitsPast);
     // Nothing of the last frame is still to be written, and the terminal has
     // answered for it.
     bool readyForFrame() const;

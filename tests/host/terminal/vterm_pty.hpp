@@ -308,6 +308,19 @@ class VtermPty {
         }
         return 0;
     }
+    // How many bytes at the end of `bytes` are an operating-system command
+    // (a window title) that the next read ends, or an ESC that may begin one.
+    static std::size_t unfinishedCommand(std::string_view bytes) {
+        const std::size_t start = bytes.rfind("\x1b]");
+        if (start != std::string_view::npos) {
+            const std::string_view command = bytes.substr(start + 2);
+            // BEL or ST ends it; CAN or SUB abandons it.
+            const bool ended = command.find_first_of("\x07\x18\x1a") != std::string_view::npos ||
+                               command.find("\x1b\\") != std::string_view::npos;
+            if (!ended) return bytes.size() - start;
+        }
+        return !bytes.empty() && bytes.back() == '\x1b' ? 1 : 0;
+    }
     void readLoop() {
         char buffer[65536];
         while (!stop_) {
@@ -332,11 +345,14 @@ class VtermPty {
     void feed(std::string_view bytes) {
         std::lock_guard<std::mutex> lock(mutex_);
         // libvterm (0.1) can draw a character whose bytes arrive in two
-        // writes into the wrong cell, which a busy machine's reads make
-        // happen now and then; a real terminal puts them together. So it
-        // gets whole characters only.
+        // writes into the wrong cell, and drops a window title whose bytes
+        // do (settle()'s mark among them), which a busy machine's reads and
+        // a slow link's pieces make happen now and then; a real terminal
+        // puts them together. So it gets whole characters and whole titles
+        // only.
         unfinished_ += bytes;
-        const std::size_t keep = unfinishedCharacter(unfinished_);
+        const std::size_t keep =
+            std::max(unfinishedCharacter(unfinished_), unfinishedCommand(unfinished_));
         vterm_input_write(vt_, unfinished_.data(), unfinished_.size() - keep);
         unfinished_.erase(0, unfinished_.size() - keep);
         // Frames counted across the pieces the bytes come in.
