@@ -7,7 +7,7 @@
 // median block; reported: the median of the rounds.
 // Usage: node bench/page_main_thread.mjs build/web [runs]
 // (pin it, e.g. taskset -c 14 node bench/page_main_thread.mjs build/web)
-import { launchBrowser } from '../tests/web/devtools.mjs';
+import { launchBrowser, mainThreadMsAFrame } from '../tests/web/devtools.mjs';
 import { serve } from '../scripts/web-serve.mjs';
 
 const [pageFolder, runsText = '5'] = process.argv.slice(2);
@@ -30,24 +30,10 @@ async function mainThreadMs(drawing, look) {
   await p.send('Emulation.setDeviceMetricsOverride',
                { width: 1440, height: 1080, deviceScaleFactor: 1, mobile: false });
   await p.goto(`${base}?keys=1760%5Cr&frames=400${look === 'crt' ? '&look=crt' : ''}`);
-  await p.send('Performance.enable');
-  const busy = async () => (await p.send('Performance.getMetrics')).metrics
-    .find((m) => m.name === 'TaskDuration').value * 1000;
-  await p.waitFor(`starfield.frames >= 60`, 'frame 60');
+  const ms = await mainThreadMsAFrame(p);
   if (await p.evaluate('starfield.drawing') !== drawing) throw new Error(`not drawn by the ${drawing}`);
-  let frames = await p.evaluate('starfield.frames'), ms = await busy();
-  const blocks = [];
-  for (let b = 0; b < 5; ++b) {
-    // (The page's own promise, not a wait that looks at every refresh,
-    // which would give the page a frame of its own to paint at each.)
-    await p.evaluate(`starfield.whenFrame(${frames + 25})`);
-    const f = await p.evaluate('starfield.frames'), m = await busy();
-    blocks.push((m - ms) / (f - frames));
-    frames = f;
-    ms = m;
-  }
   await p.send('Page.close').catch(() => {});
-  return median(blocks);
+  return ms;
 }
 
 const ways = [['worker', 'crt'], ['worker', 'sharp'], ['page', 'crt'], ['page', 'sharp']];

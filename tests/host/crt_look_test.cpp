@@ -17,37 +17,36 @@
 
 namespace {
 
-// The display as frame 50 of 1760 stars left it.
-pc::Vga frameFifty() {
-    testing_support::HeadlessLoop headless(50);
-    std::optional<pc::Vga> seen;
-    long frames = 0;
-    headless.screen.onPresent = [&](const pc::Pc& pc) {
-        if (++frames == 50) seen = pc.vga;
-    };
+// Runs 1760 stars to frame `last`, `onPresent` seeing each frame's display.
+template <typename OnPresent>
+void runStars(long last, OnPresent onPresent) {
+    testing_support::HeadlessLoop headless(last);
+    headless.screen.onPresent = onPresent;
     pc::Pc pc;
     testing_support::typeKeys(pc, "1760\r");
     pc.attach(headless.loop);
     runtime::Runtime rt(pc);
     rt.run(app::runStarfield);
     pc.detach();
+}
+
+// The display as frame 50 of 1760 stars left it.
+pc::Vga frameFifty() {
+    std::optional<pc::Vga> seen;
+    long frames = 0;
+    runStars(50, [&](const pc::Pc& pc) {
+        if (++frames == 50) seen = pc.vga;
+    });
     return *seen;
 }
 
 // Frames 5, 10, ... `last` of 1760 stars, composed.
 std::vector<host::Frame> animationFrames(long last) {
-    testing_support::HeadlessLoop headless(last);
     std::vector<host::Frame> frames;
     long count = 0;
-    headless.screen.onPresent = [&](const pc::Pc& pc) {
+    runStars(last, [&](const pc::Pc& pc) {
         if (++count % 5 == 0) host::composeFrame(pc.vga, {}, frames.emplace_back());
-    };
-    pc::Pc pc;
-    testing_support::typeKeys(pc, "1760\r");
-    pc.attach(headless.loop);
-    runtime::Runtime rt(pc);
-    rt.run(app::runStarfield);
-    pc.detach();
+    });
     return frames;
 }
 

@@ -5,7 +5,7 @@
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser } from './devtools.mjs';
+import { launchBrowser, mainThreadMsAFrame } from './devtools.mjs';
 import { checker, decodeIndexedPng, nativeReference, decodeRgbPng, pictureAtFrame, sameBytes, wrongPixels } from './shared.mjs';
 import { serve } from '../../scripts/web-serve.mjs';
 
@@ -452,25 +452,7 @@ try {
   // The main thread's busy time a shown frame (the browser's own count of
   // its tasks), the median of five blocks of 25 frames, with look=crt and
   // then sharp, in the same box.
-  const mainThreadMs = async (p) => {
-    await p.send('Performance.enable');
-    const busy = async () => (await p.send('Performance.getMetrics')).metrics
-      .find((m) => m.name === 'TaskDuration').value * 1000;
-    await p.waitFor(`starfield.frames >= 60`, 'frame 60');
-    let frames = await p.evaluate('starfield.frames'), ms = await busy();
-    const blocks = [];
-    for (let b = 0; b < 5; ++b) {
-      // (The page's own promise, not a wait that looks at every refresh,
-    // which would give the page a frame of its own to paint at each.)
-    await p.evaluate(`starfield.whenFrame(${frames + 25})`);
-      const f = await p.evaluate('starfield.frames'), m = await busy();
-      blocks.push((m - ms) / (f - frames));
-      frames = f;
-      ms = m;
-    }
-    return [...blocks].sort((a, b) => a - b)[2];
-  };
-  const crtMainMs = await mainThreadMs(crt);
+  const crtMainMs = await mainThreadMsAFrame(crt);
   await crt.waitFor(`starfield.state === 'ended'`, 'the end of the look=crt run');
   const crtTiming = await crt.evaluate('starfield.timing');
   console.log(`main thread a frame with look=crt at ${lines.width}x${lines.height}: ` +
@@ -480,7 +462,7 @@ try {
   await sharpLook.send('Emulation.setDeviceMetricsOverride',
                        { width: 1440, height: 1080, deviceScaleFactor: 1, mobile: false });
   await sharpLook.goto(`${base}?keys=1760%5Cr&frames=200`);
-  const sharpMainMs = await mainThreadMs(sharpLook);
+  const sharpMainMs = await mainThreadMsAFrame(sharpLook);
   console.log(`main thread busy a shown frame at 1760 stars in a 1440x1080 box (median of 5 blocks ` +
               `of 25 frames): look=crt ${crtMainMs.toFixed(2)} ms, sharp ${sharpMainMs.toFixed(2)} ms`);
   await sharpLook.waitFor(`starfield.state === 'ended'`, 'the end of the sharp run');
@@ -496,7 +478,7 @@ try {
         `look=crt in a box too small for its lines is drawn sharp, said once: ${JSON.stringify(fellBack)}`);
   // The same with the page drawing for itself, where a browser's workers cannot.
   const { p: crtHere } = await crtPage('page');
-  const crtHereMs = await mainThreadMs(crtHere);
+  const crtHereMs = await mainThreadMsAFrame(crtHere);
   console.log(`main thread busy a shown frame with look=crt drawn by the page itself: ${crtHereMs.toFixed(2)} ms`);
   // The drawing is the worker's: what is left to the page's main thread is
   // the program and the frame's hand-over. (Under 1 ms a frame on an idle

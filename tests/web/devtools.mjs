@@ -235,3 +235,25 @@ export async function withDeadline(promise, what, describe, seconds = 120) {
     clearTimeout(timer);
   }
 }
+
+// The page's main thread busy a shown frame: the browser's own count of its
+// main thread's tasks (Performance.getMetrics TaskDuration) over five
+// blocks of 25 frames after frame 60, the median block, in milliseconds.
+export async function mainThreadMsAFrame(p) {
+  await p.send('Performance.enable');
+  const busy = async () => (await p.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'TaskDuration').value * 1000;
+  await p.waitFor(`starfield.frames >= 60`, 'frame 60');
+  let frames = await p.evaluate('starfield.frames'), ms = await busy();
+  const blocks = [];
+  for (let b = 0; b < 5; ++b) {
+    // (The page's own promise, not a wait that looks at every refresh,
+    // which would give the page a frame of its own to paint at each.)
+    await p.evaluate(`starfield.whenFrame(${frames + 25})`);
+    const f = await p.evaluate('starfield.frames'), m = await busy();
+    blocks.push((m - ms) / (f - frames));
+    frames = f;
+    ms = m;
+  }
+  return [...blocks].sort((a, b) => a - b)[2];
+}
