@@ -7,7 +7,7 @@
 // median block; reported: the median of the rounds.
 // Usage: node bench/page_main_thread.mjs build/web [runs]
 // (pin it, e.g. taskset -c 14 node bench/page_main_thread.mjs build/web)
-import { launchBrowser, mainThreadMsAFrame } from '../tests/web/devtools.mjs';
+import { launchBrowser, mainThreadMsAFrame, pageInBox } from '../tests/web/devtools.mjs';
 import { serve } from '../scripts/web-serve.mjs';
 
 const [pageFolder, runsText = '5'] = process.argv.slice(2);
@@ -23,12 +23,7 @@ const base = `http://127.0.0.1:${server.address().port}/index.html`;
 const browser = await launchBrowser({ width: 1440, height: 1080 });
 
 async function mainThreadMs(drawing, look) {
-  const p = await browser.newPage();
-  if (drawing === 'page')
-    await p.send('Page.addScriptToEvaluateOnNewDocument',
-                 { source: 'delete HTMLCanvasElement.prototype.transferControlToOffscreen;' });
-  await p.send('Emulation.setDeviceMetricsOverride',
-               { width: 1440, height: 1080, deviceScaleFactor: 1, mobile: false });
+  const p = await pageInBox(browser, drawing);
   await p.goto(`${base}?keys=1760%5Cr&frames=400${look === 'crt' ? '&look=crt' : ''}`);
   const ms = await mainThreadMsAFrame(p);
   if (await p.evaluate('starfield.drawing') !== drawing) throw new Error(`not drawn by the ${drawing}`);

@@ -5,7 +5,7 @@
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchBrowser, mainThreadMsAFrame } from './devtools.mjs';
+import { launchBrowser, mainThreadMsAFrame, pageInBox } from './devtools.mjs';
 import { checker, decodeIndexedPng, nativeReference, decodeRgbPng, pictureAtFrame, sameBytes, wrongPixels } from './shared.mjs';
 import { serve } from '../../scripts/web-serve.mjs';
 
@@ -427,16 +427,9 @@ try {
     }
     return { centres, gaps, digest, width: l.width, height: l.height, frameWidth: l.frameWidth };
   })`;
-  // A page at 1440x1080 with look=crt, drawn by the worker or, where
-  // `drawing` is 'page', by the page itself (a browser whose workers
-  // cannot draw: the canvas cannot be handed over).
+  // A page at 1440x1080 with look=crt, drawn by the worker or the page.
   const crtPage = async (drawing) => {
-    const p = await browser.newPage();
-    if (drawing === 'page')
-      await p.send('Page.addScriptToEvaluateOnNewDocument',
-                   { source: 'delete HTMLCanvasElement.prototype.transferControlToOffscreen;' });
-    await p.send('Emulation.setDeviceMetricsOverride',
-                 { width: 1440, height: 1080, deviceScaleFactor: 1, mobile: false });
+    const p = await pageInBox(browser, drawing);
     await p.goto(`${base}?keys=1760%5Cr&frames=200&look=crt`);
     await p.waitFor(`starfield.frames >= 1`, 'the animation with look=crt');
     const lines = await p.evaluate(crtLines);
@@ -458,9 +451,7 @@ try {
   console.log(`main thread a frame with look=crt at ${lines.width}x${lines.height}: ` +
               `${(crtTiming.programMs / (crtTiming.frames - 1)).toFixed(2)} ms of program and ` +
               `${(crtTiming.presentMs / crtTiming.frames).toFixed(2)} ms of drawing`);
-  const sharpLook = await browser.newPage();
-  await sharpLook.send('Emulation.setDeviceMetricsOverride',
-                       { width: 1440, height: 1080, deviceScaleFactor: 1, mobile: false });
+  const sharpLook = await pageInBox(browser);
   await sharpLook.goto(`${base}?keys=1760%5Cr&frames=200`);
   const sharpMainMs = await mainThreadMsAFrame(sharpLook);
   console.log(`main thread busy a shown frame at 1760 stars in a 1440x1080 box (median of 5 blocks ` +

@@ -257,3 +257,17 @@ export async function mainThreadMsAFrame(p) {
   }
   return [...blocks].sort((a, b) => a - b)[2];
 }
+
+// A new page in a 1440x1080 box (the picture a 1920x1080 screen shows),
+// drawn by the drawing worker or, where `drawing` is 'page', by the page
+// itself (a browser whose workers cannot draw: the canvas cannot be handed
+// over).
+export async function pageInBox(browser, drawing = 'worker') {
+  const p = await browser.newPage();
+  if (drawing === 'page')
+    await p.send('Page.addScriptToEvaluateOnNewDocument',
+                 { source: 'delete HTMLCanvasElement.prototype.transferControlToOffscreen;' });
+  await p.send('Emulation.setDeviceMetricsOverride',
+               { width: 1440, height: 1080, deviceScaleFactor: 1, mobile: false });
+  return p;
+}
