@@ -24,8 +24,9 @@ FramePacer::FramePacer(int fps) {
             std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(1.0 / fps));
 }
 
-std::optional<Clock::Time> FramePacer::nextDeadline(Clock::Time now) {
+std::optional<Clock::Time> FramePacer::nextDeadline(const Clock& clock) {
     if (pacing() == Pacing::unpaced) return std::nullopt;
+    const Clock::Time now = clock.now();
     if (!started_ || now > next_ + period_) {
         // A stalled animation (a window being dragged, a slow terminal)
         // resumes at its pace rather than racing through the frames it missed.
@@ -54,11 +55,7 @@ void FrameLoop::frameDone(pc::Pc& pc) {
     } else {
         refreshes_ = 0;
         screen_.present(pc, pacer_.pacing());
-        // An unpaced frame has no deadline, so the clock is not read: on the
-        // page that is a call out of the program every frame.
-        const std::optional<Clock::Time> deadline =
-            pacer_.pacing() == Pacing::unpaced ? std::nullopt : pacer_.nextDeadline(clock_.now());
-        screen_.waitForFrame(pc, FrameDue{deadline, pacer_.pacing()});
+        screen_.waitForFrame(pc, FrameDue{pacer_.nextDeadline(clock_), pacer_.pacing()});
     }
     pump(pc);
     // Any key with a character ends the animation; Space is the one a

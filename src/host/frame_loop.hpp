@@ -26,8 +26,10 @@ class FramePacer {
   public:
     explicit FramePacer(int fps);  // 0: unpaced
     // When the frame after the one just drawn is due; none when unpaced or
-    // starting afresh (the first frame, or more than a frame behind).
-    std::optional<Clock::Time> nextDeadline(Clock::Time now);
+    // starting afresh (the first frame, or more than a frame behind). The
+    // clock is read only when paced: on the page a read is a call out of
+    // the program.
+    std::optional<Clock::Time> nextDeadline(const Clock& clock);
     Pacing pacing() const { return period_.count() > 0 ? Pacing::paced : Pacing::unpaced; }
 
   private:
