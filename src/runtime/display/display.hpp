@@ -28,23 +28,27 @@ class FramePlotter {
     // False in any other mode, where plotPixel decides what a plot does.
     bool available() const { return picture_ != nullptr; }
     void plot(numeric::Integer x, numeric::Integer y, numeric::Integer colour) const {
-        if (static_cast<std::uint16_t>(x) < pc::kPictureWidth &&
-            static_cast<std::uint16_t>(y) < pc::kPictureHeight)
-            picture_[y * pc::kPictureWidth + x] = static_cast<std::uint8_t>(colour);
+        if (inside(x, y)) picture_[y * pc::kPictureWidth + x] = static_cast<std::uint8_t>(colour);
     }
     // The same plot with no branch: one off the picture is written to `spare`,
     // a byte of the caller's that nothing reads. (A few plots in a hundred of
     // a frame fall off the picture, each a mispredicted branch in plot.)
     void plotOrSpare(numeric::Integer x, numeric::Integer y, numeric::Integer colour,
                      std::uint8_t& spare) const {
-        const auto column = static_cast<std::uint16_t>(x);
-        const auto row = static_cast<std::uint16_t>(y);
-        const bool inside = (column < pc::kPictureWidth) & (row < pc::kPictureHeight);
-        std::uint8_t* const at = inside ? picture_ + (row * pc::kPictureWidth + column) : &spare;
+        std::uint8_t* const at =
+            inside(x, y) ? picture_ + (static_cast<std::uint16_t>(y) * pc::kPictureWidth +
+                                       static_cast<std::uint16_t>(x))
+                         : &spare;
         *at = static_cast<std::uint8_t>(colour);
     }
 
   private:
+    // (Negative coordinates wrap to large ones: one comparison each.)
+    static bool inside(numeric::Integer x, numeric::Integer y) {
+        return (static_cast<std::uint16_t>(x) < pc::kPictureWidth) &
+               (static_cast<std::uint16_t>(y) < pc::kPictureHeight);
+    }
+
     std::uint8_t* picture_;
 };
 
