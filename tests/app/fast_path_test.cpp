@@ -24,7 +24,7 @@ namespace {
 
 using app::Integer;
 using app::Real;
-using Ext = numeric::DefaultExt;
+using numeric::DefaultExt;
 
 // What one input gave: the fast path agreed, left it, or disagreed.
 enum class Verdict { agreed, left, differed };
@@ -101,8 +101,8 @@ TEST(FastPath, EveryProjectionInput) {
     // and so does its fast path, so the whole depths stand for all depths.
     // The other axis stays at the centre, where it needs no rounding.
     constexpr int kDirections = 2 * app::fast::kProjectionDirectionLimit + 1;
-    constexpr int kDepths = app::fast::kProjectionDepthLimit + 1;
-    constexpr std::int64_t kPerAxis = std::int64_t{kDirections} * kDepths;
+    constexpr int kWholeDepths = app::fast::kProjectionDepthLimit + 1;
+    constexpr std::int64_t kPerAxis = std::int64_t{kDirections} * kWholeDepths;
     struct Input {
         bool x;
         Integer direction;
@@ -111,16 +111,16 @@ TEST(FastPath, EveryProjectionInput) {
     const auto input = [](std::int64_t i) {
         const std::int64_t j = i % kPerAxis;
         return Input{i < kPerAxis,
-                     static_cast<Integer>(j / kDepths - app::fast::kProjectionDirectionLimit),
-                     static_cast<Real>(j % kDepths)};
+                     static_cast<Integer>(j / kWholeDepths - app::fast::kProjectionDirectionLimit),
+                     static_cast<Real>(j % kWholeDepths)};
     };
     sweep(
         "projection", 2 * kPerAxis,
         [&](std::int64_t i) {
             const Input in = input(i);
             const auto extended = [&] {
-                return in.x ? app::project<Ext>(in.direction, 100, in.depth).x
-                            : app::project<Ext>(160, in.direction, in.depth).y;
+                return in.x ? app::project<DefaultExt>(in.direction, 100, in.depth).x
+                            : app::project<DefaultExt>(160, in.direction, in.depth).y;
             };
             const Integer centre = in.x ? 160 : 100;
             return bothJudged(judge(app::fast::projectAxis(in.direction, centre, in.depth),
@@ -153,7 +153,7 @@ TEST(FastPath, EveryColourInput) {
     // (shown on its own with y at the centre row, where the colour is
     // e + 30), then every e that gives against every y direction.
     const auto colourJudge = [](Integer x, Integer y, Real depth) {
-        const auto extended = [&] { return app::starColour<Ext>(x, y, depth); };
+        const auto extended = [&] { return app::starColour<DefaultExt>(x, y, depth); };
         return bothJudged(judge(app::fast::starColourInFloat(x, y, depth),
                                 app::fast::kColourLeftToExtended, extended),
                           judge(app::fast::starColourInIntegers(x, y, depth),
@@ -174,7 +174,7 @@ TEST(FastPath, EveryColourInput) {
     for (std::int64_t i = 0; i < firstCount; ++i) {
         const Integer x = xAt(i / kDepths);
         const auto depth = static_cast<Real>(kShallowest + i % kDepths);
-        const int e = app::starColour<Ext>(x, 100, depth) - 30;
+        const int e = app::starColour<DefaultExt>(x, 100, depth) - 30;
         ASSERT_LT(e, 1000);
         if (pairForE[static_cast<std::size_t>(e)].second < 0)
             pairForE[static_cast<std::size_t>(e)] = {x, depth};
@@ -206,7 +206,7 @@ TEST(FastPath, ColoursAtTheBoundsOfTheFastPath) {
             for (const Real depth : {200.0f, 201.0f, 40.5f, 0.0f, -0.0f, -1.0f, 0x1p20f,
                                      0x1p20f + 1, 0x1p23f + 2, 0x1p24f + 2, -5.0f, 1e9f}) {
                 const auto dx = static_cast<Integer>(x), dy = static_cast<Integer>(y);
-                const auto extended = [&] { return app::starColour<Ext>(dx, dy, depth); };
+                const auto extended = [&] { return app::starColour<DefaultExt>(dx, dy, depth); };
                 const Verdict verdict =
                     bothJudged(judge(app::fast::starColourInFloat(dx, dy, depth),
                                      app::fast::kColourLeftToExtended, extended),
@@ -251,9 +251,9 @@ TEST(FastPath, EverySpawnDraw) {
             Integer direction = 0;
             if (!app::fast::spawnDirection(r, scale, offset, direction)) return Verdict::left;
             return extendedOutcome([&] {
-                       return numeric::roundToInt(numeric::load<Ext>(r) *
-                                                      numeric::load<Ext>(scale) +
-                                                  numeric::load<Ext>(offset));
+                       return numeric::roundToInt(numeric::load<DefaultExt>(r) *
+                                                      numeric::load<DefaultExt>(scale) +
+                                                  numeric::load<DefaultExt>(offset));
                    }) == direction
                        ? Verdict::agreed
                        : Verdict::differed;
@@ -277,7 +277,7 @@ TEST(FastPath, AdvancedDepthsOfEveryMagnitude) {
             continue;
         }
         const Real extended =
-            numeric::storeReal(numeric::load<Ext>(depth) + numeric::load<Ext>(1.0f));
+            numeric::storeReal(numeric::load<DefaultExt>(depth) + numeric::load<DefaultExt>(1.0f));
         ASSERT_EQ(std::memcmp(&next, &extended, sizeof next), 0) << depth;
         ++checked;
     }
@@ -315,9 +315,9 @@ class WholeRuns : public testing::TestWithParam<int> {};
 TEST_P(WholeRuns, FastFramesMatchExtendedFrames) {
     const auto stars = static_cast<Integer>(GetParam());
     constexpr int kFrames = 5000;
-    const Animation extended = animate<Ext>(stars, kFrames, true);
-    EXPECT_TRUE(animate<Ext>(stars, kFrames, false) == extended);
-    if constexpr (!numeric::isSoftware<Ext>) {
+    const Animation extended = animate<DefaultExt>(stars, kFrames, true);
+    EXPECT_TRUE(animate<DefaultExt>(stars, kFrames, false) == extended);
+    if constexpr (!numeric::isSoftware<DefaultExt>) {
         EXPECT_TRUE(animate<numeric::SoftwareExt>(stars, kFrames, false) == extended) << "NO87=";
     }
     EXPECT_NE(extended.randomState, runtime::kRandomStartState);
@@ -333,12 +333,12 @@ TEST(FastFrames, ATableChangedBetweenFramesIsErasedWhereItNowProjects) {
     app::StarTable fastStars, extendedStars;
     constexpr Integer kCount = 200;
     for (auto* m : {&fastMachine, &extendedMachine}) m->rt.setScreenMode(13);
-    app::setUpAnimation<Ext>(fastMachine.rt, fastStars, kCount);
-    app::setUpAnimation<Ext>(extendedMachine.rt, extendedStars, kCount);
+    app::setUpAnimation<DefaultExt>(fastMachine.rt, fastStars, kCount);
+    app::setUpAnimation<DefaultExt>(extendedMachine.rt, extendedStars, kCount);
     const auto frames = [&](int count) {
         for (int f = 0; f < count; ++f) {
-            app::drawFrame<Ext>(fastMachine.rt, fastStars, kCount - 1);
-            app::drawFrameExtended<Ext>(extendedMachine.rt, extendedStars, kCount - 1);
+            app::drawFrame<DefaultExt>(fastMachine.rt, fastStars, kCount - 1);
+            app::drawFrameExtended<DefaultExt>(extendedMachine.rt, extendedStars, kCount - 1);
         }
     };
     frames(20);
@@ -359,9 +359,9 @@ TEST(FastFrames, ATableChangedBetweenFramesIsErasedWhereItNowProjects) {
         return {};
     };
     const runtime::RuntimeError fastError =
-        outcome([&] { app::drawFrame<Ext>(fastMachine.rt, fastStars, kCount - 1); });
+        outcome([&] { app::drawFrame<DefaultExt>(fastMachine.rt, fastStars, kCount - 1); });
     const runtime::RuntimeError extendedError = outcome(
-        [&] { app::drawFrameExtended<Ext>(extendedMachine.rt, extendedStars, kCount - 1); });
+        [&] { app::drawFrameExtended<DefaultExt>(extendedMachine.rt, extendedStars, kCount - 1); });
     EXPECT_NE(static_cast<int>(extendedError.number), 0);
     EXPECT_EQ(fastError.number, extendedError.number);
     EXPECT_EQ(fastError.address.segment, extendedError.address.segment);

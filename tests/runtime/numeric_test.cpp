@@ -30,7 +30,7 @@ TYPED_TEST_SUITE(Numeric, testing_support::Arithmetics, testing_support::Arithme
 
 TYPED_TEST(Numeric, RoundToIntTiesToEvenAndRange) {
     using Ext = TypeParam;
-    constexpr int kOverflow = -1000000;
+    constexpr int kOutOfRange = -1000000;
     struct Case {
         double in;
         int out;
@@ -43,15 +43,15 @@ TYPED_TEST(Numeric, RoundToIntTiesToEvenAndRange) {
                           {-0.4, 0},
                           {32767.25, 32767},
                           {-32768.5, -32768},
-                          {32767.5, kOverflow},
-                          {-32768.75, kOverflow},
-                          {-34000.0, kOverflow},
-                          {1e30, kOverflow}};
+                          {32767.5, kOutOfRange},
+                          {-32768.75, kOutOfRange},
+                          {-34000.0, kOutOfRange},
+                          {1e30, kOutOfRange}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         int got = 0;
         const int error = runtimeErrorOf([&] { got = numeric::roundToInt(ext<Ext>(c.in)); });
-        if (c.out == kOverflow) {
+        if (c.out == kOutOfRange) {
             EXPECT_EQ(error, 6);
         } else {
             EXPECT_EQ(error, -1);

@@ -17,7 +17,7 @@ using host::terminal::Dialect;
 using host::terminal::KeyDecoder;
 using host::terminal::TerminalInput;
 
-struct Case {
+struct KeyCase {
     std::string bytes;
     std::string key;  // the key's name as --keys spells it
 };
@@ -25,7 +25,7 @@ struct Case {
 struct Terminal {
     std::string name;
     Dialect dialect;
-    std::vector<Case> cases;
+    std::vector<KeyCase> cases;
 };
 
 const std::string kEsc = "\x1b";
@@ -41,8 +41,8 @@ const std::vector<std::string> kModifiers = {"Shift+", "Ctrl+", "Alt+"};
 
 // What every terminal here sends the same way: characters, control codes and
 // Alt as an ESC prefix.
-std::vector<Case> commonKeys() {
-    std::vector<Case> cases = {
+std::vector<KeyCase> commonKeys() {
+    std::vector<KeyCase> cases = {
         {"\r", "Enter"},    {"\x7f", "Backspace"},
         {"\t", "Tab"},      {std::string(1, '\0'), "Ctrl+2"},
         {"\x1d", "Ctrl+]"}, {"\x1c", "Ctrl+\\"},
@@ -74,13 +74,13 @@ std::string cursorKey(const XtermStyle&, const std::string& final, const std::st
 
 // xterm's scheme, which VTE, alacritty, kitty and tmux share with small
 // differences.
-std::vector<Case> xtermKeys(const XtermStyle& style) {
-    std::vector<Case> cases = commonKeys();
+std::vector<KeyCase> xtermKeys(const XtermStyle& style) {
+    std::vector<KeyCase> cases = commonKeys();
     if (style.kittyKeyboard) {
         // kitty's keyboard protocol reports Esc and Ctrl or Alt with a
         // character by the key's code point.
         cases.erase(std::remove_if(cases.begin(), cases.end(),
-                                   [](const Case& c) {
+                                   [](const KeyCase& c) {
                                        return c.key == "Esc" || c.key.rfind("Ctrl+", 0) == 0 ||
                                               c.key.rfind("Alt+", 0) == 0;
                                    }),
@@ -139,14 +139,14 @@ std::vector<Case> xtermKeys(const XtermStyle& style) {
     return cases;
 }
 
-std::vector<Case> plus(std::vector<Case> cases, const std::vector<Case>& more) {
+std::vector<KeyCase> plus(std::vector<KeyCase> cases, const std::vector<KeyCase>& more) {
     cases.insert(cases.end(), more.begin(), more.end());
     return cases;
 }
 
-std::vector<Case> linuxConsoleKeys() {
-    std::vector<Case> cases = commonKeys();
-    const std::vector<Case> keys = {
+std::vector<KeyCase> linuxConsoleKeys() {
+    std::vector<KeyCase> cases = commonKeys();
+    const std::vector<KeyCase> keys = {
         {kCsi + "A", "Up"},         {kCsi + "B", "Down"},       {kCsi + "C", "Right"},
         {kCsi + "D", "Left"},       {kCsi + "1~", "Home"},      {kCsi + "4~", "End"},
         {kCsi + "2~", "Ins"},       {kCsi + "3~", "Del"},       {kCsi + "5~", "PgUp"},
@@ -161,39 +161,39 @@ std::vector<Case> linuxConsoleKeys() {
     return plus(cases, keys);
 }
 
-std::vector<Case> rxvtKeys() {
-    std::vector<Case> cases = plus(commonKeys(), {
-                                                     {kCsi + "A", "Up"},
-                                                     {kCsi + "B", "Down"},
-                                                     {kCsi + "C", "Right"},
-                                                     {kCsi + "D", "Left"},
-                                                     {kCsi + "a", "Shift+Up"},
-                                                     {kCsi + "d", "Shift+Left"},
-                                                     {kSs3 + "a", "Ctrl+Up"},
-                                                     {kSs3 + "b", "Ctrl+Down"},
-                                                     {kSs3 + "c", "Ctrl+Right"},
-                                                     {kSs3 + "d", "Ctrl+Left"},
-                                                     {kCsi + "7~", "Home"},
-                                                     {kCsi + "8~", "End"},
-                                                     {kCsi + "7^", "Ctrl+Home"},
-                                                     {kCsi + "8^", "Ctrl+End"},
-                                                     {kCsi + "5^", "Ctrl+PgUp"},
-                                                     {kCsi + "6^", "Ctrl+PgDn"},
-                                                     {kCsi + "2~", "Ins"},
-                                                     {kCsi + "3~", "Del"},
-                                                     {kCsi + "5~", "PgUp"},
-                                                     {kCsi + "6~", "PgDn"},
-                                                     {kCsi + "2$", "Shift+Ins"},
-                                                     {kCsi + "Z", "Shift+Tab"},
-                                                     {kCsi + "23$", "Shift+F11"},
-                                                     {kCsi + "24$", "Shift+F12"},
-                                                     {kCsi + "23^", "Ctrl+F11"},
-                                                     {kCsi + "24^", "Ctrl+F12"},
-                                                     {kEsc + kCsi + "23~", "Alt+F11"},
-                                                     {kEsc + kCsi + "A", "Alt+Up"},
-                                                     {kEsc + kCsi + "7~", "Alt+Home"},
-                                                     {kEsc + kEsc, "Alt+Esc"},
-                                                 });
+std::vector<KeyCase> rxvtKeys() {
+    std::vector<KeyCase> cases = plus(commonKeys(), {
+                                                        {kCsi + "A", "Up"},
+                                                        {kCsi + "B", "Down"},
+                                                        {kCsi + "C", "Right"},
+                                                        {kCsi + "D", "Left"},
+                                                        {kCsi + "a", "Shift+Up"},
+                                                        {kCsi + "d", "Shift+Left"},
+                                                        {kSs3 + "a", "Ctrl+Up"},
+                                                        {kSs3 + "b", "Ctrl+Down"},
+                                                        {kSs3 + "c", "Ctrl+Right"},
+                                                        {kSs3 + "d", "Ctrl+Left"},
+                                                        {kCsi + "7~", "Home"},
+                                                        {kCsi + "8~", "End"},
+                                                        {kCsi + "7^", "Ctrl+Home"},
+                                                        {kCsi + "8^", "Ctrl+End"},
+                                                        {kCsi + "5^", "Ctrl+PgUp"},
+                                                        {kCsi + "6^", "Ctrl+PgDn"},
+                                                        {kCsi + "2~", "Ins"},
+                                                        {kCsi + "3~", "Del"},
+                                                        {kCsi + "5~", "PgUp"},
+                                                        {kCsi + "6~", "PgDn"},
+                                                        {kCsi + "2$", "Shift+Ins"},
+                                                        {kCsi + "Z", "Shift+Tab"},
+                                                        {kCsi + "23$", "Shift+F11"},
+                                                        {kCsi + "24$", "Shift+F12"},
+                                                        {kCsi + "23^", "Ctrl+F11"},
+                                                        {kCsi + "24^", "Ctrl+F12"},
+                                                        {kEsc + kCsi + "23~", "Alt+F11"},
+                                                        {kEsc + kCsi + "A", "Alt+Up"},
+                                                        {kEsc + kCsi + "7~", "Alt+Home"},
+                                                        {kEsc + kEsc, "Alt+Esc"},
+                                                    });
     static const char* const codes[] = {"11", "12", "13", "14", "15", "17",
                                         "18", "19", "20", "21", "23", "24"};
     for (int f = 1; f <= 12; ++f) {
@@ -216,9 +216,9 @@ std::vector<Terminal> terminals() {
     kitty.f3 = "13~";
     kitty.kittyKeyboard = true;
     // xterm in its application cursor mode, as some shells leave it.
-    const std::vector<Case> application = {{kSs3 + "A", "Up"},      {kSs3 + "D", "Left"},
-                                           {kSs3 + "H", "Home"},    {kSs3 + "F", "End"},
-                                           {kSs3 + "M", "KpEnter"}, {kSs3 + "q", "Shift+KpEnd"}};
+    const std::vector<KeyCase> application = {{kSs3 + "A", "Up"},      {kSs3 + "D", "Left"},
+                                              {kSs3 + "H", "Home"},    {kSs3 + "F", "End"},
+                                              {kSs3 + "M", "KpEnter"}, {kSs3 + "q", "Shift+KpEnd"}};
     return {
         {"xterm", Dialect::xterm, plus(xtermKeys(xterm), application)},
         {"VTE", Dialect::xterm, xtermKeys(xterm)},
@@ -254,7 +254,7 @@ std::string printable(const std::string& bytes) {
 
 TEST(KeyDecoder, EveryTerminalsBytesGiveTheBiosKeysWhereverTheReadsSplitThem) {
     for (const Terminal& terminal : terminals()) {
-        for (const Case& c : terminal.cases) {
+        for (const KeyCase& c : terminal.cases) {
             const auto expected = pc::biosKeyForName(c.key);
             ASSERT_TRUE(expected) << c.key;
             const pc::KeyPress direct = *expected;

@@ -10,11 +10,11 @@
 
 namespace {
 
+using testing_support::kPrompt;
 using testing_support::VtermPty;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string kPrompt = "Number of stars (0 to end, 1760 = max):";
 const std::string kClosing = "Tervana starfield by Mossbell!";
 
 double secondsSince(Clock::time_point t) {

@@ -9,9 +9,8 @@
 
 namespace {
 
+using testing_support::kPrompt;
 using testing_support::VtermPty;
-
-const std::string kPrompt = "Number of stars (0 to end, 1760 = max):";
 
 TEST(StartAndSignal, StartUpAnswersOfTenKilobytesAreConsumedAndTheKeysAfterThemKept) {
     VtermPty t(100, 30);

@@ -5,9 +5,8 @@
 
 namespace {
 
+using testing_support::kPrompt;
 using testing_support::VtermPty;
-
-const std::string kPrompt = "Number of stars (0 to end, 1760 = max):";
 
 bool showsPicture(const VtermPty& t) {
     for (int r = 0; r < 30; ++r)

@@ -29,6 +29,9 @@ extern char** environ;
 
 namespace testing_support {
 
+// What the program asks first.
+inline const std::string kPrompt = "Number of stars (0 to end, 1760 = max):";
+
 class VtermPty {
   public:
     // With a link rate, what the program writes is drained from the

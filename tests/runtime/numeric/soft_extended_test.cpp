@@ -4,15 +4,15 @@
 
 #include <bit>
 #include <cfloat>
-#include <cinttypes>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+
+#include "support/float80_text.hpp"
 
 namespace {
 
@@ -44,11 +44,7 @@ Float80 d(double v) {
     return soft::fromDouble(v);
 }
 
-std::string show(Float80 x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04x:%016" PRIx64, x.signExponent, x.significand);
-    return text;
-}
+using testing_support::show;
 
 const char* show(Fault f) {
     switch (f) {

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include "runtime/numeric/soft_extended.hpp"
+#include "support/float80_text.hpp"
 
 namespace {
 
@@ -19,12 +19,7 @@ using numeric::Fault;
 using numeric::Float80;
 namespace soft = numeric::soft;
 
-std::string show(Float80 x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04x:%016llx", x.signExponent,
-                  static_cast<unsigned long long>(x.significand));
-    return text;
-}
+using testing_support::show;
 
 Float80 pow(Float80 x, Float80 y) {
     Fault fault = Fault::invalid;

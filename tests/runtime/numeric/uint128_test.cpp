@@ -19,7 +19,7 @@ using numeric::soft::divideWideByDigits;
 // where the estimates are furthest off.
 TEST(UInt128, DivideWideMatchesTheBuiltInDivision) {
     std::mt19937_64 rng(0x5EED0C01);
-    constexpr std::uint64_t kMax = ~std::uint64_t{0};
+    constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
     int mismatches = 0;
     for (int i = 0; i < 200000 && mismatches < 8; ++i) {
         std::uint64_t divisor = rng() >> (rng() % 64);
@@ -28,7 +28,7 @@ TEST(UInt128, DivideWideMatchesTheBuiltInDivision) {
         if (i % 11 == 0) divisor = (divisor | 0xFFFFFFFF) & ~(std::uint64_t{1} << (rng() % 32));
         std::uint64_t high = rng() % divisor;
         if (i % 3 == 0) high = divisor - 1 - (rng() & 3) % divisor;
-        const std::uint64_t low = i % 5 == 0 ? kMax - (rng() & 7) : rng();
+        const std::uint64_t low = i % 5 == 0 ? kAllOnes - (rng() & 7) : rng();
         const unsigned __int128 n = (static_cast<unsigned __int128>(high) << 64) | low;
         const auto q = static_cast<std::uint64_t>(n / divisor);
         const auto r = static_cast<std::uint64_t>(n % divisor);
@@ -46,16 +46,17 @@ TEST(UInt128, DivideWideMatchesTheBuiltInDivision) {
 #endif
 
 TEST(UInt128, DivideWideEdges) {
-    constexpr std::uint64_t kMax = ~std::uint64_t{0};
+    constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
     struct Case {
         std::uint64_t high, low, divisor, quotient, rest;
     };
     const Case cases[] = {
         {0, 7, 1, 7, 0},
-        {0, kMax, kMax, 1, 0},
-        {kMax - 1, kMax, kMax, kMax, kMax - 1},  // the largest quotient and remainder
+        {0, kAllOnes, kAllOnes, 1, 0},
+        // the largest quotient and remainder
+        {kAllOnes - 1, kAllOnes, kAllOnes, kAllOnes, kAllOnes - 1},
         {1, 0, 2, std::uint64_t{1} << 63, 0},
-        {0x7FFFFFFF, kMax, std::uint64_t{1} << 31, kMax, (std::uint64_t{1} << 31) - 1},
+        {0x7FFFFFFF, kAllOnes, std::uint64_t{1} << 31, kAllOnes, (std::uint64_t{1} << 31) - 1},
     };
     for (const Case& c : cases) {
         std::uint64_t rest = 0;
