@@ -13,7 +13,7 @@ namespace {
 
 using u128 = UInt128;
 
-constexpr int kBias = 16383;
+using layout::kBias;
 constexpr u128 kWideTop = u128{1} << 127;
 
 // A working value with twice the extended format's precision: the sign,
