@@ -18,7 +18,7 @@ DESTDIR ?=
 MAKEFLAGS += --no-print-directory
 
 .PHONY: run test bench deps deps-test build build-tests build-all build-asan test-release test-asan \
-	test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \
+	build-benchmarks test-cross test-exhaustive test-bare-machine install uninstall package web web-serve \
 	test-web fuzz clean run-test-release run-test-asan run-test-cross run-web run-test-web
 
 run: deps build
@@ -31,14 +31,15 @@ run: deps build
 # build's beside the sanitizer build; the sanitizer build's beside the cross
 # check's builds and emulators and the web page's build and browsers. No
 # test runs a benchmark: the release build's tests start without them, and
-# they are compiled last, at the lowest priority, so that they only take
-# what the others leave of the processors. A step that has said nothing for
+# they are compiled last (but for the frame's unhardened copy, which only
+# make bench builds), at the lowest priority, so that they only take what
+# the others leave of the processors. A step that has said nothing for
 # ten seconds says that it is still at work.
 test: deps-test build-tests
 	@$(PROGRESS) test-release $(MAKE) run-test-release & tests=$$!; trap 'kill $$tests 2>/dev/null' INT TERM HUP; \
 	  $(PROGRESS) build-asan $(MAKE) build-asan; built=$$?; wait $$tests; tests=$$?; [ $$built -eq 0 ] && [ $$tests -eq 0 ]
 	@$(PROGRESS) test-cross $(MAKE) run-test-cross & cross=$$!; $(PROGRESS) test-web sh -c '$(MAKE) run-web && $(MAKE) run-test-web' & web=$$!; \
-	  $(PROGRESS) build-bench nice -n 19 $(MAKE) build-all & bench=$$!; \
+	  $(PROGRESS) build-bench nice -n 19 $(MAKE) build-benchmarks & bench=$$!; \
 	  trap 'kill $$cross $$web $$bench 2>/dev/null' INT TERM HUP; \
 	  $(PROGRESS) test-asan $(MAKE) run-test-asan; asan=$$?; wait $$cross; cross=$$?; wait $$web; web=$$?; \
 	  wait $$bench; bench=$$?; [ $$asan -eq 0 ] && [ $$cross -eq 0 ] && [ $$web -eq 0 ] && [ $$bench -eq 0 ]
@@ -65,6 +66,12 @@ build:
 build-tests:
 	cmake --preset release -DSTARFIELD_TESTS=ON -DSTARFIELD_BENCH=OFF >/dev/null
 	cmake --build --preset release -j $(JOBS)
+
+# The benchmarks but the frame's unhardened copy (whose sources are the
+# others', compiled with fewer flags), to see that they still build.
+build-benchmarks:
+	cmake --preset release -DSTARFIELD_TESTS=ON -DSTARFIELD_BENCH=ON >/dev/null
+	cmake --build --preset release -j $(JOBS) --target starfield_benchmarks
 
 # Everything, the tests and benchmarks included.
 build-all:

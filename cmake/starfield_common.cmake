@@ -14,6 +14,14 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 # presets that the tests and CI use turn it on.
 option(STARFIELD_WERROR "Treat warnings as errors" OFF)
 
+# Most of a file's compile time goes to the headers every file takes. The
+# tests are compiled a folder at a time, and the builds that only check the
+# program (the sanitizer build, the cross check) compile each of its
+# libraries as one file; the release build compiles it file by file, as it
+# is shipped. OFF compiles every file alone, for a build where a change
+# recompiles only its file.
+option(STARFIELD_UNITY "Compile the tests a folder at a time and the checking builds' libraries whole" ON)
+
 # The pictures depend on every rounding step, so the compiler must neither fuse
 # nor reorder floating-point operations.
 # No library call sets errno for the program (every argument is checked
