@@ -70,5 +70,5 @@ set(STARFIELD_FAST_PATH_OPTIONS -fno-trapping-math $<$<BOOL:${EMSCRIPTEN}>:-msim
 # benchmarks' floor is too, so that it gets the same vector code).
 function(starfield_fast_path_file target file)
   set_source_files_properties(${file} TARGET_DIRECTORY ${target}
-    PROPERTIES COMPILE_OPTIONS "${STARFIELD_FAST_PATH_OPTIONS}")
+    PROPERTIES COMPILE_OPTIONS "${STARFIELD_FAST_PATH_OPTIONS}" SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

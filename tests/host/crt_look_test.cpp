@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -187,15 +188,15 @@ TEST(CrtLook, GreyFrameComesOutAsInColour) {
                 grey.draw(frame, width, height, a.data(), width, order);
                 colour.draw(tinted, width, height, b.data(), width, order);
                 const int cornerX = 4 * width / 320, cornerY = 4 * height / 200;
-                for (int y = 0; y < height; ++y)
-                    for (int x = y < cornerY ? cornerX : 0; x < width; ++x) {
-                        const auto i = static_cast<std::size_t>(y * width + x);
-                        differing += a[i] != b[i];
-                    }
+                for (int y = 0; y < height; ++y) {
+                    const auto row = a.begin() + y * width, end = row + width;
+                    const auto start = row + (y < cornerY ? cornerX : 0);
+                    differing += !std::equal(start, end, b.begin() + (start - a.begin()));
+                }
                 // The tint does show, in the corner.
                 EXPECT_NE(a[0], b[0]);
             }
-            EXPECT_EQ(differing, 0) << width << "x" << height;
+            EXPECT_EQ(differing, 0) << "rows differ at " << width << "x" << height;
         }
     }
 }

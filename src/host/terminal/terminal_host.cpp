@@ -40,10 +40,9 @@ bool isLinuxConsole(Dialect d) {
 // back at the end. The Linux console sends ESC prefixes anyway and would
 // take the save and restore for other commands.
 std::string basicEnterBytes(Dialect d) {
-    std::string s;
-    if (!isLinuxConsole(d)) s += "\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h";
-    s += "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
-    return s;
+    const std::string screen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+    if (isLinuxConsole(d)) return screen;
+    return "\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h" + screen;
 }
 
 // What the terminal was given at the start that the way back must undo.
