@@ -17,7 +17,15 @@ start() {
   script -qfec "$(printf '%q ' "$bin" "$@") 2>$name.err" "$name.txt" </dev/null >/dev/null 2>&1 &
   pid=$!
   window=$("$probe" find starfield 60 visible)
-  [ -n "$window" ] && xdotool windowfocus --sync "$window"
+  if [ -n "$window" ]; then
+    xdotool windowfocus --sync "$window"
+  else
+    # What the program got to, and no more waiting on a window that is not
+    # there.
+    fail "$name: no window appeared in 60 s; the program $(kill -0 "$pid" 2>/dev/null &&
+      echo is still running || echo has ended), its standard error: $(cat "$name.err"), its terminal: $(cat -A "$name.txt")"
+    kill "$pid" 2>/dev/null
+  fi
 }
 # Waits for the run to end (up to 30 seconds: a loaded machine is slow to
 # start a sanitizer build's window); its exit status is in $status.
@@ -47,9 +55,7 @@ pointer_becomes() {
 }
 # The prompt, 100 stars, a look at them, a screenshot, a key to end.
 start main --display=window
-if [ -z "$window" ]; then
-  fail "no window appeared: $(cat main.err)"
-else
+if [ -n "$window" ]; then
   read -r width height < <("$probe" grab "$window" prompt.png)
   [ "$width" -eq $((height * 4 / 3)) ] || fail "the window is ${width}x$height, not 4:3"
   # The icon is the program's own, as the build drew it.
@@ -291,6 +297,7 @@ start framed --display=window --scale=4
 # (The window is made smaller once the window manager has told its frame,
 # a little after it first shows.)
 for _ in $(seq 300); do
+  [ -n "$window" ] || break
   read -r width height < <(xdotool getwindowgeometry "$window" | awk -F'[ x]+' '/Geometry/ {print $3, $4}')
   [ "$width" = 960 ] && break
   sleep 0.1
